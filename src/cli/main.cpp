@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "app/log.h"
+#include "base/log.h"
 #include "cli/cli.h"
 
 using namespace dvdsp::cli;
