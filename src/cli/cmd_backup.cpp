@@ -5,6 +5,8 @@
 #include <string>
 
 #include "cli/cmd_model.h"
+#include "core/model_items.h"
+#include "core/outgoing.h"
 #include "core/transfer.h"
 #include "platform/paths.h"
 
@@ -30,7 +32,63 @@ int CheckBackup(const Words& args) {
     return ParseBackupArgs(args, whole, path) ? kOk : kUsage;
 }
 
-int CheckRestore(const Words& args) { return args.size() == 1 ? kOk : kUsage; }
+// [--changes-only] FILE
+bool ParseRestoreArgs(const Words& args, bool& changesOnly, std::string& path) {
+    changesOnly = false;
+    path.clear();
+    for (const std::string& a : args) {
+        if (a == "--changes-only") changesOnly = true;
+        else if (path.empty()) path = a;
+        else return false;
+    }
+    return !path.empty();
+}
+
+int CheckRestore(const Words& args) {
+    bool changesOnly;
+    std::string path;
+    return ParseRestoreArgs(args, changesOnly, path) ? kOk : kUsage;
+}
+
+// The values of the live settings that differ and that a frame carries.
+size_t ValuesThatDiffer(const core::SceneState& from, const core::SceneState& to) {
+    size_t n = 0;
+    for (const core::ItemChange& c : core::SceneDifferences(0, from, to))
+        if (core::ChangeOf(c.key).what != core::What::None) ++n;
+    return n;
+}
+
+// Sends only what differs between the unit (`unit`, read out, with its stored scenes for a
+// whole profile) and `target` (the file over the unit): the stored scenes that differ,
+// whole, then the live settings' values one by one.
+int RestoreChanges(Session& s, const std::string& path, const core::UnitModel& unit,
+                   const core::UnitModel& target, bool whole) {
+    std::vector<int> scenes;
+    if (whole)
+        for (int n = 1; n <= core::kStoredScenes; ++n) {
+            const size_t k = static_cast<size_t>(n - 1);
+            if (unit.names[k] != target.names[k] || !core::SceneDifferences(n, unit.scenes[k], target.scenes[k]).empty())
+                scenes.push_back(n);
+        }
+    const std::vector<core::Change> changes = core::ChangesBetween(unit.current, target.current);
+    const size_t values = ValuesThatDiffer(unit.current, target.current);
+    std::string why;
+    bool written = scenes.empty() || core::SetStoredScenesToMCU(s.Device(), target, scenes, nullptr, &why);
+    written = written && core::SendChangesToMCU(s.Device(), target, changes, nullptr, &why);
+    s.Sink().Take();
+    if (!written) {
+        s.KeepState();
+        std::fprintf(stderr, "%s was not written to the unit completely\n", path.c_str());
+        return TransferFailed("restore", why);
+    }
+    if (int kept = s.KeepState(); kept != kOk) return kept;
+    std::string stored;
+    for (int n : scenes) stored += (stored.empty() ? "" : ",") + std::to_string(n);
+    std::printf("%zu values sent to the unit", values);
+    if (whole) std::printf(", %zu stored scenes written%s%s", scenes.size(), stored.empty() ? "" : ": ", stored.c_str());
+    std::printf(" (%s)\n", path.c_str());
+    return kOk;
+}
 
 int Backup(Session& s, const Words& args) {
     bool whole = false;
@@ -39,18 +97,7 @@ int Backup(Session& s, const Words& args) {
     auto model = std::make_unique<core::UnitModel>();
     int r = s.Open();
     if (r != kOk) return r;
-    if (whole) {
-        s.Sink().Take();
-        std::string why;
-        for (int n = 1; n <= core::kStoredScenes; ++n) {
-            if (!core::ReadStoredScene(s.Device(), n, SceneClock(s), &why))
-                return TransferFailed("reading the stored scenes", why);
-            ApplyPosted(s, *model);
-        }
-        link::ExchangeSequence back(s.Device(), "back to the live settings");
-        s.Device().ReadScene(0, 0);
-        if (!back.Complete()) return TransferFailed("reading the stored scenes", back.Summary());
-    }
+    if (whole && (r = ReadStoredScenes(s, *model)) != kOk) return r;
     r = ReadOutModel(s, *model);
     if (r != kOk) return r;
     const core::ProfileResult w = whole ? core::WriteWholeProfile(path, *model)
@@ -65,8 +112,9 @@ int Backup(Session& s, const Words& args) {
 }
 
 int Restore(Session& s, const Words& args) {
-    if (CheckRestore(args) != kOk) return kUsage;
-    const std::string& path = args[0];
+    bool changesOnly = false;
+    std::string path;
+    if (!ParseRestoreArgs(args, changesOnly, path)) return kUsage;
     std::string text;
     std::string unread;
     if (!core::ReadWholeFile(path, text, &unread)) {
@@ -85,9 +133,18 @@ int Restore(Session& s, const Words& args) {
     }
     // What the file does not hold (current source, and so on) is the unit's own.
     auto model = std::make_unique<core::UnitModel>();
-    int r = ReadOutModel(s, *model);
+    const bool whole = kind == core::ProfileKind::Whole;
+    int r = s.Open();
     if (r != kOk) return r;
-    if (kind == core::ProfileKind::Whole) core::ParseWholeProfile(text, *model);
+    if (changesOnly && whole && (r = ReadStoredScenes(s, *model)) != kOk) return r;
+    if ((r = ReadOutModel(s, *model)) != kOk) return r;
+    if (changesOnly) {
+        auto unit = std::make_unique<core::UnitModel>(*model);
+        if (whole) core::ParseWholeProfile(text, *model);
+        else core::ParseSceneProfile(text, model->current);
+        return RestoreChanges(s, path, *unit, *model, whole);
+    }
+    if (whole) core::ParseWholeProfile(text, *model);
     else core::ParseSceneProfile(text, model->current);
 
     const bool terminal = platform::IsTerminal(stderr);
@@ -96,8 +153,7 @@ int Restore(Session& s, const Words& args) {
             std::fprintf(stderr, "\rrestoring: %d of %d commands", done, total);
     };
     std::string why;
-    const bool written = kind == core::ProfileKind::Whole
-                             ? core::SetReadWholeProfileToMCU(s.Device(), *model, progress, &why)
+    const bool written = whole ? core::SetReadWholeProfileToMCU(s.Device(), *model, progress, &why)
                              : core::SetReadCurProfileToMCU(s.Device(), model->current, progress, &why);
     if (terminal) std::fprintf(stderr, "\n");
     s.Sink().Take();
@@ -117,9 +173,11 @@ void RegisterBackupCommands() {
               "Read the unit's settings and write them as a scene profile (.spf); with --whole\n"
               "read every stored scene too and write a whole configuration profile (.wpf).",
               Backup, CheckBackup});
-    Register({"restore", "FILE.spf|FILE.wpf",
+    Register({"restore", "[--changes-only] FILE.spf|FILE.wpf",
               "Check a profile file, then write it to the unit (a .wpf also writes the ten\n"
-              "stored scenes and their names). A refused file exits with 5 and says why.",
+              "stored scenes and their names). A refused file exits with 5 and says why.\n"
+              "--changes-only: read the unit first and send only the values that differ (a\n"
+              ".wpf: and the stored scenes that differ); prints how many values were sent.",
               Restore, CheckRestore});
 }
 

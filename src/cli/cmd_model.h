@@ -9,8 +9,10 @@
 #include "core/apply.h"
 #include "core/profile.h"
 #include "core/readout.h"
+#include "core/transfer.h"
 #include "core/unit_model.h"
 #include "link/clock.h"
+#include "link/exchange.h"
 
 namespace dvdsp::cli {
 
@@ -43,6 +45,27 @@ inline int ReadOutModel(Session& s, core::UnitModel& m) {
     s.Sink().Take();
     if (r = RunReadOut(s); r != kOk) return r;
     ApplyPosted(s, m);
+    return kOk;
+}
+
+// Reads the ten stored scenes and their names into `m` and brings the unit back to its
+// live settings (their values are then read by ReadOutModel); kOk or kUnitError.
+inline int ReadStoredScenes(Session& s, core::UnitModel& m) {
+    s.Sink().Take();
+    std::string why;
+    for (int n = 1; n <= core::kStoredScenes; ++n) {
+        if (!core::ReadStoredScene(s.Device(), n, SceneClock(s), &why)) {
+            std::fprintf(stderr, "reading the stored scenes failed: %s\n", why.c_str());
+            return kUnitError;
+        }
+        ApplyPosted(s, m);
+    }
+    link::ExchangeSequence back(s.Device(), "back to the live settings");
+    s.Device().ReadScene(0, 0);
+    if (!back.Complete()) {
+        std::fprintf(stderr, "reading the stored scenes failed: %s\n", back.Summary().c_str());
+        return kUnitError;
+    }
     return kOk;
 }
 

@@ -1,4 +1,5 @@
-// profile check and profile diff: profile files read without a unit.
+// profile check and profile diff: profile files read without a unit, or one file compared
+// with the connected unit.
 #include <cstdio>
 #include <memory>
 
@@ -53,22 +54,45 @@ int Diff(const std::string& a, const std::string& b) {
     return kOk;
 }
 
+// The file against what the unit holds: its live settings, and for a whole profile its
+// stored scenes and their names too.
+int DiffWithUnit(Session& s, const std::string& path) {
+    Loaded file = Load(path);
+    if (!file.result.ok()) {
+        PrintRefusal(path, file.result);
+        return kFileRefused;
+    }
+    const bool whole = file.kind == core::ProfileKind::Whole;
+    auto unit = std::make_unique<core::UnitModel>();
+    int r = s.Open();
+    if (r != kOk) return r;
+    if (whole && (r = ReadStoredScenes(s, *unit)) != kOk) return r;
+    if ((r = ReadOutModel(s, *unit)) != kOk) return r;
+    const auto lines = whole ? core::DiffUnits(*file.model, *unit) : core::DiffScenes(file.model->current, unit->current);
+    for (const std::string& line : lines) std::printf("%s\n", line.c_str());
+    if (lines.empty()) std::printf("no difference: the unit holds %s\n", path.c_str());
+    return kOk;
+}
+
 int CheckArgs(const Words& args) {
     const bool check = args.size() == 2 && args[0] == "check";
-    const bool diff = args.size() == 3 && args[0] == "diff";
+    const bool diff = (args.size() == 2 || args.size() == 3) && args[0] == "diff";
     return check || diff ? kOk : kUsage;
 }
 
-int Profile(Session&, const Words& args) {
+int Profile(Session& s, const Words& args) {
     if (CheckArgs(args) != kOk) return kUsage;
-    return args[0] == "check" ? Check(args[1]) : Diff(args[1], args[2]);
+    if (args[0] == "check") return Check(args[1]);
+    return args.size() == 2 ? DiffWithUnit(s, args[1]) : Diff(args[1], args[2]);
 }
 
 void RegisterProfileCommands() {
-    Register({"profile", "check FILE | diff A B",
+    Register({"profile", "check FILE | diff A [B]",
               "check: read and check a profile file without a unit; prints \"ok\" or why it\n"
-              "was refused (exit 5). diff: the settings in which two files differ,\n"
-              "one line each: where (CH<n> or unit), setting, value in A, value in B.",
+              "was refused (exit 5). diff: the settings in which two files differ, or with\n"
+              "one file, in which the file differs from the unit (a whole profile: its\n"
+              "stored scenes too); one line each: where (CH<n> or unit), setting, value in\n"
+              "A, value in B (the unit).",
               Profile, CheckArgs});
 }
 

@@ -181,23 +181,55 @@ bool SetReadCurProfileToMCU(link::DspDevice& dev, const SceneState& s, const Tra
     return Finish(sequence, why);
 }
 
+namespace {
+
+void SendStoredScene(link::DspDevice& dev, const UnitModel& m, int n, Counter& count) {
+    LogWriteNarrow("set scene(%d)\n", n);
+    const SceneState& scene = m.scenes[static_cast<size_t>(n - 1)];
+    SendSceneBody(dev, scene, m.current.source, U8(n), count);
+    SendRest(dev, scene, m.current.source, U8(n), count);
+    const auto name = SceneNameToNarrow(m.names[static_cast<size_t>(n - 1)]);
+    dev.SetSceneName(U8(n), std::vector<uint8_t>(name.begin(), name.end()));
+    count.Step();
+    dev.SaveScene(U8(n), 1);
+    count.Step();
+}
+
+}  // namespace
+
 bool SetReadWholeProfileToMCU(link::DspDevice& dev, const UnitModel& m, const TransferProgress& progress,
                               std::string* why) {
     LogWriteNarrow("EqualizerManager::SetReadWholeProfileToMCU\n");
     link::ExchangeSequence sequence(dev, "whole restore");
     Counter count{progress, WholeProfileCommandCount(m)};
-    for (int n = 1; n <= kStoredScenes && !sequence.DeviceGone(); ++n) {
-        LogWriteNarrow("set scene(%d)\n", n);
-        const SceneState& scene = m.scenes[static_cast<size_t>(n - 1)];
-        SendSceneBody(dev, scene, m.current.source, U8(n), count);
-        SendRest(dev, scene, m.current.source, U8(n), count);
-        const auto name = SceneNameToNarrow(m.names[static_cast<size_t>(n - 1)]);
-        dev.SetSceneName(U8(n), std::vector<uint8_t>(name.begin(), name.end()));
-        count.Step();
-        dev.SaveScene(U8(n), 1);
+    for (int n = 1; n <= kStoredScenes && !sequence.DeviceGone(); ++n) SendStoredScene(dev, m, n, count);
+    SendLive(dev, m.current, count);
+    return Finish(sequence, why);
+}
+
+bool SetStoredScenesToMCU(link::DspDevice& dev, const UnitModel& m, const std::vector<int>& scenes,
+                          const TransferProgress& progress, std::string* why) {
+    link::ExchangeSequence sequence(dev, "stored scenes");
+    int total = 0;
+    for (int n : scenes)
+        if (n >= 1 && n <= kStoredScenes) total += BodyCount(m.scenes[static_cast<size_t>(n - 1)]) + 2;
+    Counter count{progress, total};
+    for (int n : scenes) {
+        if (sequence.DeviceGone()) break;
+        if (n >= 1 && n <= kStoredScenes) SendStoredScene(dev, m, n, count);
+    }
+    return Finish(sequence, why);
+}
+
+bool SendChangesToMCU(link::DspDevice& dev, const UnitModel& m, const std::vector<Change>& changes,
+                      const TransferProgress& progress, std::string* why) {
+    link::ExchangeSequence sequence(dev, "changes");
+    Counter count{progress, static_cast<int>(changes.size())};
+    for (const Change& change : changes) {
+        if (sequence.DeviceGone()) break;
+        for (link::protocol::Frame& f : FramesOf(change, m, dev.Profile())) dev.Send(std::move(f), true);
         count.Step();
     }
-    SendLive(dev, m.current, count);
     return Finish(sequence, why);
 }
 

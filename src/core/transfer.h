@@ -10,6 +10,7 @@
 #include <functional>
 #include <string>
 
+#include "core/outgoing.h"
 #include "core/unit_model.h"
 #include "link/clock.h"
 #include "link/dsp_device.h"
@@ -32,6 +33,15 @@ bool SetReadCurProfileToMCU(link::DspDevice& dev, const SceneState& s,
 bool SetReadWholeProfileToMCU(link::DspDevice& dev, const UnitModel& m,
                               const TransferProgress& progress = nullptr, std::string* why = nullptr);
 
+// Writes only the stored scenes whose number (1-10) is in `scenes` (each as above, with
+// its name, stored in the unit's flash); the live settings are not touched.
+bool SetStoredScenesToMCU(link::DspDevice& dev, const UnitModel& m, const std::vector<int>& scenes,
+                          const TransferProgress& progress = nullptr, std::string* why = nullptr);
+// Sends `changes` (core/outgoing.h) to a unit that holds `m`'s live settings but for
+// them, each at once and answered, in order: what brings the unit to `m` when the changes
+// are the differences (ChangesBetween). `progress` counts changes.
+bool SendChangesToMCU(link::DspDevice& dev, const UnitModel& m, const std::vector<Change>& changes,
+                      const TransferProgress& progress = nullptr, std::string* why = nullptr);
 // Asks the unit for stored scene n (1-10); the replies, applied to the model, fill scene
 // copy n. The unit is given a second to prepare the scene (slept on `clock`).
 bool ReadStoredScene(link::DspDevice& dev, int n, link::Clock& clock, std::string* why = nullptr);

@@ -68,6 +68,29 @@ TEST_F(CliBackup, WholeBackupKeepsStoredScenes) {
     EXPECT_EQ(Cli("profile diff a.wpf b.wpf").out, "");
 }
 
+TEST_F(CliBackup, ChangesOnlyRestoreSendsWhatDiffersFromTheUnit) {
+    ASSERT_EQ(Cli("set trim 0 -4 -- scene save 3 Road -- set trim 0 0 -- backup --whole a.wpf -- backup a.spf").exitCode, 0);
+    ASSERT_EQ(Cli("set trim 2 -7.25 -- set delay 4 3.5").exitCode, 0);
+    const CliResult diff = Cli("profile diff a.spf");
+    EXPECT_EQ(diff.exitCode, 0);
+    EXPECT_NE(diff.out.find("CH3 trim 0 -7.25"), std::string::npos) << diff.out;
+    EXPECT_NE(diff.out.find("CH5 delay 0 3.5"), std::string::npos) << diff.out;
+
+    const CliResult restore = Cli("restore --changes-only a.spf");
+    EXPECT_EQ(restore.exitCode, 0) << restore.out;
+    EXPECT_NE(restore.out.find("2 values sent to the unit"), std::string::npos) << restore.out;
+    EXPECT_NE(Cli("profile diff a.spf").out.find("no difference"), std::string::npos);
+
+    // A whole profile: the stored scene that differs is written, the others are not.
+    ASSERT_EQ(Cli("scene delete 3 -- set trim 1 -9").exitCode, 0);
+    EXPECT_NE(Cli("profile diff a.wpf").out.find("scene 3"), std::string::npos);
+    const CliResult whole = Cli("restore --changes-only a.wpf");
+    EXPECT_EQ(whole.exitCode, 0) << whole.out;
+    EXPECT_NE(whole.out.find("1 values sent to the unit, 1 stored scenes written: 3"), std::string::npos) << whole.out;
+    EXPECT_NE(Cli("scene list").out.find("3 stored Road"), std::string::npos);
+    EXPECT_NE(Cli("profile diff a.wpf").out.find("no difference"), std::string::npos);
+}
+
 TEST_F(CliBackup, ScenesSaveLoadAndRefuseDuplicateNames) {
     ASSERT_EQ(Cli("set trim 5 -2.5 -- scene save 1 Club").exitCode, 0);
     const CliResult dup = Cli("scene save 2 Club");

@@ -157,7 +157,7 @@ TEST(CliCommandChecks, EveryCommandChecksItsArgumentsWithoutAUnit) {
         {"scene", {{"save", "1", "Seven77"}, {"save", "1", "Eight888"}}},
         {"profile", {{"check", "a.spf"}, {"check"}}},
         {"backup", {{"--whole", "a.wpf"}, {}}},
-        {"restore", {{"a.spf"}, {"a.spf", "b.spf"}}},
+        {"restore", {{"--changes-only", "a.spf"}, {"a.spf", "b.spf"}}},
         {"response", {{"--lp", "1,8,1000"}, {"--lp", "1,9,1000"}}},
         {"firmware", {{"check", "MCU_UPG.BIN"}, {"make", "nothing", "x.bin"}}},
         {"filters", {{"import", "9", "room.txt", "--preamp"}, {"export", "10", "room.txt"}}},
