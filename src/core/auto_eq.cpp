@@ -103,12 +103,13 @@ SceneState WithAutoEq(const SceneState& s, const AutoEqResult& r) {
     return out;
 }
 
-AutoEqResult FitChannelEq(const SceneState& s, int ch, const ChannelOverlay& overlay, const AutoEqLimits& limits,
-                          const std::atomic<bool>* cancel, const std::function<void(double)>& progress) {
-    if (!ChannelOk(ch)) return Refused(ch, "no such channel");
-    if (std::string why = AutoEqLimitsProblem(limits); !why.empty()) return Refused(ch, why);
-    if (!overlay.measurement) return Refused(ch, "the channel has no measurement");
-    if (!HasTarget(overlay)) return Refused(ch, "the channel has no target");
+std::string AutoEqProblem(const SceneState& s, int ch, const ChannelOverlay& overlay, const AutoEqLimits& limits,
+                          AutoEqWork& w) {
+    dsp::PeqProblem& p = w.problem;
+    if (!ChannelOk(ch)) return "no such channel";
+    if (std::string why = AutoEqLimitsProblem(limits); !why.empty()) return why;
+    if (!overlay.measurement) return "the channel has no measurement";
+    if (!HasTarget(overlay)) return "the channel has no target";
 
     // The range, clipped to the crossovers' pass band.
     const dsp::ChannelFilters filters = ChannelFiltersOf(s, ch);
@@ -116,13 +117,13 @@ AutoEqResult FitChannelEq(const SceneState& s, int ch, const ChannelOverlay& ove
     if (!filters.highPass.IsOff()) lo = std::max(lo, static_cast<double>(filters.highPass.frequency));
     if (!filters.lowPass.IsOff()) hi = std::min(hi, static_cast<double>(filters.lowPass.frequency));
     if (!(hi >= lo * kNarrowestRatio))
-        return Refused(ch, "the range " + Hz(limits.lowHz) + " to " + Hz(limits.highHz) +
-                               " leaves less than a third of an octave inside the crossovers");
+        return "the range " + Hz(limits.lowHz) + " to " + Hz(limits.highHz) +
+                               " leaves less than a third of an octave inside the crossovers";
 
     const std::vector<int> free = FreeBands(s, ch, limits.keepSetBands);
     if (free.empty() || limits.bands > static_cast<int>(free.size()))
-        return Refused(ch, std::to_string(limits.bands) + " bands asked for, " + std::to_string(free.size()) +
-                               " of the channel's bands are free (the others are set and kept)");
+        return std::to_string(limits.bands) + " bands asked for, " + std::to_string(free.size()) +
+                               " of the channel's bands are free (the others are set and kept)";
 
     // The prediction without the bands the fit sets.
     SceneState base = s;
@@ -131,27 +132,26 @@ AutoEqResult FitChannelEq(const SceneState& s, int ch, const ChannelOverlay& ove
     const std::vector<double>& grid = dsp::StandardPhaseGrid().Frequencies();
     const size_t n = grid.size();
     if (t.measured.size() != n || t.target.size() != n || t.predicted.size() != n || n != Z(dsp::CURVE_POINTS))
-        return Refused(ch, "the measurement or the target is empty");
+        return "the measurement or the target is empty";
     std::vector<size_t> range;
     for (size_t k = 0; k < n; ++k)
         if (grid[k] >= lo && grid[k] <= hi) range.push_back(k);
     const MeasuredCurve m = PreparedMeasurement(overlay);
     for (size_t k : range) {
         if (!std::isfinite(t.measured[k]) || !std::isfinite(t.predicted[k])) {
-            return Refused(ch, "the measurement covers " + Hz(m.frequencies.front()) + " to " + Hz(m.frequencies.back()) +
-                                   ", not the range " + Hz(lo) + " to " + Hz(hi));
+            return "the measurement covers " + Hz(m.frequencies.front()) + " to " + Hz(m.frequencies.back()) +
+                                   ", not the range " + Hz(lo) + " to " + Hz(hi);
         }
         if (!std::isfinite(t.target[k])) {
             std::string covers = "the target does not cover the range " + Hz(lo) + " to " + Hz(hi);
             if (overlay.targetFile && !overlay.targetFile->frequencies.empty())
                 covers += " (it covers " + Hz(overlay.targetFile->frequencies.front()) + " to " +
                           Hz(overlay.targetFile->frequencies.back()) + ")";
-            return Refused(ch, covers);
+            return covers;
         }
     }
-    if (range.size() < 2) return Refused(ch, "the range holds too few points of the grid");
+    if (range.size() < 2) return "the range holds too few points of the grid";
 
-    dsp::PeqProblem p;
     p.error.assign(n, 0.0);
     p.fit.assign(n, 0);
     p.keptEq.assign(n, 0.0);
@@ -193,9 +193,9 @@ AutoEqResult FitChannelEq(const SceneState& s, int ch, const ChannelOverlay& ove
         }
     }
     if (keptHigh > limits.maxBoostDb + 1e-6)
-        return Refused(ch, "the bands kept already boost " + Db(keptHigh) + ", above the limit of " + Db(limits.maxBoostDb));
+        return "the bands kept already boost " + Db(keptHigh) + ", above the limit of " + Db(limits.maxBoostDb);
     if (keptLow < -limits.maxCutDb - 1e-6)
-        return Refused(ch, "the bands kept already cut " + Db(-keptLow) + ", beyond the limit of " + Db(limits.maxCutDb));
+        return "the bands kept already cut " + Db(-keptLow) + ", beyond the limit of " + Db(limits.maxCutDb);
 
     p.bands = limits.bands;
     p.freqMin = std::ceil(lo);
@@ -210,6 +210,21 @@ AutoEqResult FitChannelEq(const SceneState& s, int ch, const ChannelOverlay& ove
     p.freqStep = limits::kBandFreq.step;
     p.gainStep = limits::kBandGain.step;
     p.qStep = 0.1;  // what the unit takes: tenths (the wire's Q)
+    w.free = free;
+    w.lowHz = lo;
+    w.highHz = hi;
+    w.dipPoints = dips;
+    return {};
+}
+
+AutoEqResult FitChannelEq(const SceneState& s, int ch, const ChannelOverlay& overlay, const AutoEqLimits& limits,
+                          const std::atomic<bool>* cancel, const std::function<void(double)>& progress) {
+    AutoEqWork w;
+    if (std::string why = AutoEqProblem(s, ch, overlay, limits, w); !why.empty()) return Refused(ch, why);
+    dsp::PeqProblem& p = w.problem;
+    const std::vector<int>& free = w.free;
+    const double lo = w.lowHz, hi = w.highHz;
+    const int dips = w.dipPoints;
     p.cancel = cancel;
     if (progress) p.progress = [&](double f) { progress(0.98 * f); };
 

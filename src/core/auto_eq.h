@@ -17,6 +17,7 @@
 #include "core/model.h"
 #include "core/response_overlay.h"
 #include "core/value_ops.h"
+#include "dsp/peq_fit.h"
 
 namespace dvdsp::core {
 
@@ -53,6 +54,17 @@ struct AutoEqResult {
 // `s` against the overlay's target; NaN when a point of the range has no prediction or no
 // target.
 double AutoEqErrorDb(const SceneState& s, int ch, const ChannelOverlay& overlay, double lowHz, double highHz);
+
+// The fit's problem for the channel: the error on the standard grid, the points, the
+// limits and steps (dsp/peq_fit.h), and which bands it sets. Empty, or why it is refused.
+struct AutoEqWork {
+    dsp::PeqProblem problem;
+    std::vector<int> free;
+    double lowHz = 0.0, highHz = 0.0;
+    int dipPoints = 0;
+};
+std::string AutoEqProblem(const SceneState& s, int ch, const ChannelOverlay& overlay, const AutoEqLimits& limits,
+                          AutoEqWork& work);
 
 // The fit. `cancel` (may be null) stops it: the result is Cancelled and holds no bands.
 // `progress` (may be empty) hears 0 to 1 from the calling thread.

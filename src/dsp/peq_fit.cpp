@@ -427,11 +427,46 @@ void Fitter::Quantise() {
 
 void Fitter::Enforce() {
     if (Feasible(sum_)) return;
+    // First one step at a time: at the worst excess, the band that adds most to it moves
+    // its gain one step toward 0.
+    const double step = p_.gainStep > 0.0 ? p_.gainStep : 0.1;
+    for (int round = 0; round < 400 && !Feasible(sum_); ++round) {
+        double worst = 0.0, sign = 0.0;
+        size_t at = 0;
+        auto consider = [&](size_t k, double excess, double s) {
+            if (excess > worst) {
+                worst = excess;
+                sign = s;
+                at = k;
+            }
+        };
+        for (size_t k : limIdx_) {
+            const double eq = p_.keptEq[k] + sum_[k];
+            consider(k, eq - p_.maxBoostDb, 1.0);
+            consider(k, -p_.maxCutDb - eq, -1.0);
+        }
+        for (size_t k : nbIdx_) consider(k, sum_[k] - p_.noBoostDb, 1.0);
+        size_t pick = bands_.size();
+        double most = 0.0;
+        for (size_t j = 0; j < bands_.size(); ++j)
+            if (sign * levels_[j][at] > most && sign * bands_[j].gainDb > 0.0) {
+                most = sign * levels_[j][at];
+                pick = j;
+            }
+        if (pick == bands_.size()) break;
+        PeqBand& b = bands_[pick];
+        b.gainDb = std::fabs(b.gainDb) <= step ? 0.0 : b.gainDb - sign * step;
+        if (p_.gainStep > 0.0) b.gainDb = RoundTo(b.gainDb, p_.gainStep);
+        for (size_t k = 0; k < kPoints; ++k) sum_[k] -= levels_[pick][k];
+        PeqBandLevels(b, levels_[pick].data());
+        for (size_t k = 0; k < kPoints; ++k) sum_[k] += levels_[pick][k];
+    }
+    if (Feasible(sum_)) return;
     // Every fitted gain scaled toward 0 (and on its steps toward 0) until the limits hold;
     // with no fitted gain left only the kept EQ remains.
     const std::vector<PeqBand> full = bands_;
-    for (int step = 1; step <= 50; ++step) {
-        const double alpha = 1.0 - step / 50.0;
+    for (int i = 1; i <= 50; ++i) {
+        const double alpha = 1.0 - i / 50.0;
         std::vector<PeqBand> scaled = full;
         for (PeqBand& b : scaled) {
             b.gainDb *= alpha;
