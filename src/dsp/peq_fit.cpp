@@ -111,7 +111,7 @@ private:
         else b.q = std::exp(x);
     }
     // The rows of the least-squares problem at `sum`: the error at the fit points (mean
-    // removed), then the active limits' excess, scaled by sqrt(rho). `signs` holds each
+    // removed), then the active limits' excess, scaled by sqrt(rho). `excess` holds each
     // excess row's point and the sign of its derivative.
     void Rows(const Levels& sum, double rho, std::vector<double>& r, std::vector<std::pair<size_t, double>>& excess) const;
 
