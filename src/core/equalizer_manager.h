@@ -359,6 +359,7 @@ public:
     // ---- Filter files of the EQ panel (filter_files.cpp) ---------------------------------
     void ImportFilters(int ch) { filterFiles_.ImportFilters(ch); }
     void ExportFilters(int ch) { filterFiles_.ExportFilters(ch); }
+    bool ApplyAutoEq(const AutoEqResult& result) { return filterFiles_.ApplyAutoEq(result); }
     FilterFiles& Filters() { return filterFiles_; }
 
 private:

@@ -17,6 +17,15 @@ void FilterFiles::ApplyImport(const FilterImport& plan, bool takePreamp) {
     eq_.UpdateAllCurves();
 }
 
+bool FilterFiles::ApplyAutoEq(const AutoEqResult& r) {
+    if (r.outcome != AutoEqResult::Outcome::Fitted || !ChannelOk(r.channel)) return false;
+    LogWriteNarrow("automatic EQ of CH%d: %s\n", r.channel + 1, AutoEqSummary(r).c_str());
+    core::ApplyAutoEq(ctx_.values, ctx_.Live(), r);
+    ctx_.edit.NameStep("CH" + std::to_string(r.channel + 1) + " ${undo_auto_eq}");
+    eq_.UpdateAllCurves();
+    return true;
+}
+
 bool FilterFiles::ImportFile(int ch, const std::string& path) {
     const FilterImport plan = PlanFilterImport(ReadFilterTextFile(path), ctx_.Live(), ch);
     if (!plan.Ok()) {

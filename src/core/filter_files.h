@@ -10,6 +10,7 @@
 #include <string>
 
 #include "core/controller_context.h"
+#include "core/auto_eq.h"
 #include "core/filter_import.h"
 
 namespace dvdsp::core {
@@ -30,6 +31,9 @@ public:
     // One operation: the checked plan's bands, the channel's further bands flat, its
     // crossovers and (with `takePreamp`) the preamp as the trim, then the curves.
     void ApplyImport(const FilterImport& plan, bool takePreamp);
+    // One operation likewise: the bands of an automatic EQ result (core/auto_eq.h) of the
+    // live settings; false (nothing changed) unless it was fitted.
+    bool ApplyAutoEq(const AutoEqResult& result);
 
 private:
     ControllerContext& ctx_;

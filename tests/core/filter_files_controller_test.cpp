@@ -3,6 +3,7 @@
 // with the partner following and the preamp as the trim only when the answer says so.
 #include <unistd.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 
@@ -87,6 +88,45 @@ TEST_F(FilterFilesTest, ARefusedFileChangesNothingAndAnAcceptedOneReachesTheUnit
     EXPECT_EQ(Unit([](emu::UnitState& s) { return int(s.scenes[0].out[2].trim100); }), 0);
     EXPECT_EQ(Unit([](emu::UnitState& s) { return int(s.scenes[0].out[2].bands[0].freq); }), 120);
 
+}
+
+}  // namespace
+
+namespace {
+
+// An automatic EQ result applied through the controller is one undo step, and undoing it
+// leaves the unit as it was.
+TEST_F(FilterFilesTest, AnAutomaticEqIsOneStepAndUndoLeavesTheUnitAsItWas) {
+    ConnectAndReadOut();
+    Drain();
+    mgr.CloseStep();
+    const SceneState before = Live();
+    const auto unitBefore = unit.State().scenes[0].out[2].bands;
+    ChannelOverlay o;
+    o.measurement = MeasuredCurve{};
+    for (double f = 10.0; f <= 22000.0; f *= 1.05) {
+        const double x = std::log2(f / 400.0);
+        o.measurement->frequencies.push_back(f);
+        o.measurement->levels.push_back(80.0 + 6.0 * std::exp(-x * x));
+    }
+    o.builtinTarget = BuiltinTarget{};
+    AutoEqLimits limits;
+    limits.bands = 3;
+    const AutoEqResult r = FitChannelEq(Live(), 2, o, limits);
+    ASSERT_EQ(r.outcome, AutoEqResult::Outcome::Fitted) << r.message;
+    EXPECT_FALSE(mgr.ApplyAutoEq(AutoEqResult{}));
+    ASSERT_TRUE(mgr.ApplyAutoEq(r));
+    Drain();
+    mgr.CloseStep();
+    for (int b : r.fitted) EXPECT_EQ(Live().Bands(2)[b], r.bands[Z(b)]) << b;
+    EXPECT_NE(unit.State().scenes[0].out[2].bands, unitBefore);
+    ASSERT_NE(mgr.UndoSteps().Steps().NextUndo(), nullptr);
+    EXPECT_EQ(mgr.UndoSteps().Steps().NextUndo()->name, "CH3 ${undo_auto_eq}");
+
+    ASSERT_TRUE(mgr.Undo());
+    Drain();
+    EXPECT_EQ(Live(), before);
+    EXPECT_EQ(unit.State().scenes[0].out[2].bands, unitBefore);
 }
 
 }  // namespace
