@@ -8,9 +8,12 @@
 #include <QLocalSocket>
 #include <QTemporaryDir>
 
+#include <atomic>
 #include <memory>
+#include <thread>
 
 #include "session_fixture.h"
+#include "platform/control_socket.h"
 #include "ui/remote/control_server.h"
 
 using namespace dvdsp;
@@ -165,12 +168,28 @@ TEST_F(ControlTest, BadMessagesAreAnsweredWithACodeAndChangeNothing) {
     EXPECT_EQ(c.Call(8, "get", {{"name", "trim"}, {"indexes", QJsonArray{1}}})["result"].toObject()["text"].toString(),
               QStringLiteral("0.00"));
 
-    // An endless line closes that connection, and only that one.
+    // An endless line (100 MB) closes that connection, and only that one.
     Client other(path);
     ASSERT_TRUE(other.Connected());
-    c.SendRaw(QByteArray(ui::ControlServer::kMaxLine + 10, 'x'));
-    EXPECT_EQ(c.Next()["error"].toObject()["code"].toString(), QStringLiteral("too-long"));
-    EXPECT_TRUE(c.Closed());
+    // The command line's blocking client on a thread of its own: its write fails when the
+    // window closes the connection, and the answer is there to read.
+    std::atomic<bool> done{false};
+    bool written = true;
+    std::string answer;
+    std::thread writer([&] {
+        platform::ControlClient client;
+        if (client.Connect(path.toStdString(), nullptr)) {
+            written = client.WriteLine(std::string(size_t{100} << 20, 'x'));
+            client.ReadLine(answer);
+        }
+        done = true;
+    });
+    const bool ended = WaitFor([&] { return done.load(); }, 60000);
+    if (!ended) c.SendRaw("\n");  // lets the thread end before the test fails
+    writer.join();
+    ASSERT_TRUE(ended);
+    EXPECT_FALSE(written) << "the window closed the connection before taking 100 MB";
+    EXPECT_NE(answer.find("\"too-long\""), std::string::npos) << answer;
     other.Send(Hello());
     EXPECT_EQ(other.Next()["hello"].toObject()["api"].toInt(), 1);
 

@@ -2,7 +2,6 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QJsonParseError>
 #include <QLocalServer>
 #include <QLocalSocket>
 
@@ -13,6 +12,7 @@
 #include "core/equalizer_manager.h"
 #include "core/value_table.h"
 #include "ui/remote/item_json.h"
+#include "ui/remote/message_reader.h"
 
 namespace dvdsp::ui {
 namespace {
@@ -26,28 +26,6 @@ QJsonArray Numbers(const std::string& text) {
     QJsonArray out;
     for (const QString& word : QString::fromStdString(text).split(' ', Qt::SkipEmptyParts)) out.append(word.toDouble());
     return out;
-}
-
-// The indexes of a request: numbers, or "hp" and "lp" for a filter's side.
-bool Indexes(const QJsonValue& v, core::ValueDef::Args& out) {
-    if (v.isUndefined()) return true;
-    if (!v.isArray()) return false;
-    for (const QJsonValue& x : v.toArray()) {
-        if (x.isDouble()) out.push_back(x.toDouble());
-        else if (x.toString() == QLatin1String("hp")) out.push_back(0);
-        else if (x.toString() == QLatin1String("lp")) out.push_back(1);
-        else return false;
-    }
-    return true;
-}
-
-bool Numbers(const QJsonValue& v, core::ValueDef::Args& out) {
-    if (!v.isArray()) return false;
-    for (const QJsonValue& x : v.toArray()) {
-        if (!x.isDouble()) return false;
-        out.push_back(x.toDouble());
-    }
-    return true;
 }
 
 }  // namespace
@@ -94,7 +72,7 @@ void ControlServer::Accept() {
             connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
             continue;
         }
-        clients_.push_back({socket, {}, false, false});
+        clients_.push_back({socket, LineReader(kMaxLine), false, false});
         connect(socket, &QLocalSocket::readyRead, this, [this, socket] { Read(socket); });
         connect(socket, &QLocalSocket::disconnected, this, [this, socket] { Drop(socket); });
     }
@@ -114,44 +92,36 @@ void ControlServer::Read(QLocalSocket* socket) {
     // Each complete line is answered before the next is read, so a fast client waits for
     // the unit's queue and nothing it sent is dropped.
     while (Client* client = Find(socket)) {
-        client->pending += socket->read(kMaxLine + 1 - client->pending.size());
-        const qsizetype end = client->pending.indexOf('\n');
-        if (end < 0) {
-            if (client->pending.size() > kMaxLine) {
-                Send(socket, {{"error", Error("too-long", QStringLiteral("a message is at most %1 bytes").arg(kMaxLine))}});
-                client->pending.clear();
-                socket->disconnect(this);
-                std::erase_if(clients_, [&](const Client& c) { return c.socket == socket; });
-                socket->disconnectFromServer();
-                connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-                return;
-            }
+        client->reader.Append(socket->read(client->reader.Room()));
+        QByteArray line;
+        const LineReader::Next next = client->reader.Take(line);
+        if (next == LineReader::Next::TooLong) {
+            Send(socket, {{"error", Error("too-long", QStringLiteral("a message is at most %1 bytes").arg(kMaxLine))}});
+            socket->disconnect(this);
+            std::erase_if(clients_, [&](const Client& c) { return c.socket == socket; });
+            socket->disconnectFromServer();
+            connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+            return;
+        }
+        if (next == LineReader::Next::More) {
             if (socket->bytesAvailable() == 0) return;
             continue;
         }
-        const QByteArray line = client->pending.left(end);
-        client->pending.remove(0, end + 1);
         const QJsonObject answer = Handle(*client, line);
         if (!answer.isEmpty()) Send(socket, answer);
     }
 }
 
 QJsonObject ControlServer::Handle(Client& client, const QByteArray& line) {
-    if (line.trimmed().isEmpty()) return {};
-    QJsonParseError parse{};
-    const QJsonDocument doc = QJsonDocument::fromJson(line, &parse);
-    if (parse.error != QJsonParseError::NoError)
-        return {{"error", Error("bad-json", parse.errorString())}};
-    if (!doc.isObject()) return {{"error", Error("bad-request", QStringLiteral("a message is a JSON object"))}};
-    const QJsonObject msg = doc.object();
+    const ControlMessage msg = ReadControlMessage(line, kApi);
+    if (msg.kind == ControlMessage::Kind::Empty) return {};
     QJsonObject answer;
-    if (msg.contains("id")) answer["id"] = msg["id"];
-    if (msg.contains("hello")) {
-        const QJsonValue api = msg["hello"].toObject()["api"];
-        if (!api.isDouble() || api.toDouble() != kApi) {
-            answer["error"] = Error("api-version", QStringLiteral("this program speaks api %1").arg(kApi));
-            return answer;
-        }
+    if (!msg.id.isUndefined()) answer["id"] = msg.id;
+    if (msg.kind == ControlMessage::Kind::Bad) {
+        answer["error"] = Error(msg.code, msg.message);
+        return answer;
+    }
+    if (msg.kind == ControlMessage::Kind::Hello) {
         client.greeted = true;
         answer["hello"] = Hello();
         return answer;
@@ -160,18 +130,13 @@ QJsonObject ControlServer::Handle(Client& client, const QByteArray& line) {
         answer["error"] = Error("hello-first", QStringLiteral("the first message is {\"hello\": {\"api\": %1}}").arg(kApi));
         return answer;
     }
-    if (!msg["method"].isString()) {
-        answer["error"] = Error("bad-request", QStringLiteral("a request has a method"));
-        return answer;
-    }
-    const QString method = msg["method"].toString();
     QJsonObject error;
     QJsonObject result;
-    if (method == QLatin1String("subscribe") || method == QLatin1String("unsubscribe")) {
-        client.subscribed = method == QLatin1String("subscribe");
+    if (msg.method == QLatin1String("subscribe") || msg.method == QLatin1String("unsubscribe")) {
+        client.subscribed = msg.method == QLatin1String("subscribe");
         result["subscribed"] = client.subscribed;
     } else {
-        result = Call(method, msg["params"].toObject(), error);
+        result = Call(msg.method, msg.params, error);
     }
     if (!error.isEmpty()) answer["error"] = error;
     else answer["result"] = result;
@@ -219,7 +184,7 @@ QJsonObject ControlServer::Call(const QString& method, const QJsonObject& params
         return {};
     }
     core::ValueDef::Args idx, val;
-    if (!Indexes(params["indexes"], idx) || (set && !Numbers(params["values"], val))) {
+    if (!ReadIndexes(params["indexes"], idx) || (set && !ReadNumbers(params["values"], val))) {
         error = Error("bad-params", QStringLiteral("indexes and values are arrays of numbers"));
         return {};
     }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/model_items.h"
+#include "ui/remote/message_reader.h"
 
 class QLocalServer;
 class QLocalSocket;
@@ -43,7 +44,7 @@ public:
 private:
     struct Client {
         QLocalSocket* socket;
-        QByteArray pending;
+        LineReader reader;
         bool greeted = false;
         bool subscribed = false;
     };
