@@ -5,7 +5,9 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QHostAddress>
 #include <QLocalSocket>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 
 #include <atomic>
@@ -14,7 +16,11 @@
 
 #include "session_fixture.h"
 #include "platform/control_socket.h"
+#include "platform/settings.h"
+#include "toolkit/controls.h"
+#include "toolkit/test_seams.h"
 #include "ui/remote/control_server.h"
+#include "ui/remote/control_token.h"
 
 using namespace dvdsp;
 using uitest::SessionTest;
@@ -22,10 +28,12 @@ using uitest::SessionTest;
 namespace {
 
 // One client of the interface: sends a line, waits for the next message.
-class Client {
+template <class Socket>
+class BasicClient {
 public:
-    explicit Client(const QString& path) { socket_.connectToServer(path); }
-    bool Connected() { return dvdsp::tk::WaitUntil([&] { return socket_.state() == QLocalSocket::ConnectedState; }, 5000); }
+    explicit BasicClient(const QString& path) { socket_.connectToServer(path); }
+    explicit BasicClient(quint16 port) { socket_.connectToHost(QHostAddress::LocalHost, port); }
+    bool Connected() { return dvdsp::tk::WaitUntil([&] { return socket_.state() == Socket::ConnectedState; }, 5000); }
     void SendRaw(const QByteArray& bytes) {
         socket_.write(bytes);
         socket_.flush();
@@ -33,7 +41,7 @@ public:
     void Send(const QJsonObject& o) { SendRaw(QJsonDocument(o).toJson(QJsonDocument::Compact) + '\n'); }
     // The next message; an empty object when none came or the connection closed.
     QJsonObject Next() {
-        dvdsp::tk::WaitUntil([&] { return socket_.canReadLine() || socket_.state() != QLocalSocket::ConnectedState; },
+        dvdsp::tk::WaitUntil([&] { return socket_.canReadLine() || socket_.state() != Socket::ConnectedState; },
                              10000);
         if (!socket_.canReadLine()) return {};
         return QJsonDocument::fromJson(socket_.readLine()).object();
@@ -56,13 +64,15 @@ public:
         return Next();
     }
     bool Closed() {
-        return dvdsp::tk::WaitUntil([&] { return socket_.state() == QLocalSocket::UnconnectedState; }, 10000);
+        return dvdsp::tk::WaitUntil([&] { return socket_.state() == Socket::UnconnectedState; }, 10000);
     }
 
 private:
-    QLocalSocket socket_;
+    Socket socket_;
     std::vector<QJsonObject> events_;
 };
+using Client = BasicClient<QLocalSocket>;
+using TcpClient = BasicClient<QTcpSocket>;
 
 QJsonObject Hello() { return {{"hello", QJsonObject{{"api", 1}}}}; }
 
@@ -206,6 +216,98 @@ TEST_F(ControlTest, BadMessagesAreAnsweredWithACodeAndChangeNothing) {
     EXPECT_TRUE(extra.Closed());
     other.Send({{"id", 1}, {"method", "state"}});
     EXPECT_TRUE(other.Next()["result"].toObject()["connected"].toBool()) << "the others go on";
+}
+
+namespace {
+// The settings of the TCP port for one test, put back after it.
+struct TcpSettings {
+    explicit TcpSettings(const std::string& origins) { Write("0", origins); }
+    ~TcpSettings() {
+        Write("", "");
+        WriteSettingInt("controlTcp", 0);
+        QFile::remove(ui::ControlTokenPath());
+    }
+    static void Write(const std::string& port, const std::string& origins) {
+        IniFile ini;
+        ini.Load(SettingsPath());
+        ini.Set("config", "controlPort", port);  // 0: any free port
+        ini.Set("config", "controlOrigins", origins);
+        ini.Save(SettingsPath());
+    }
+};
+
+QJsonObject Hello(const QString& token) { return {{"hello", QJsonObject{{"api", 1}, {"token", token}}}}; }
+QString Code(const QJsonObject& answer) { return answer["error"].toObject()["code"].toString(); }
+void MenuClick(ui::CMainWnd& wnd, const char* item) {
+    wnd.PostMessage(tk::WM_MENUCLICK, 0, tk::MakePayload(tk::MenuClick{QString::fromLatin1(item), "", ""}));
+}
+}  // namespace
+
+// The TCP port, turned on in the Options menu: a greeting without the token or with
+// another one is refused and closed, as is what a browser sends first (a request line, an
+// origin not allowed); a renewed token shuts out the old one.
+TEST_F(ControlTest, OverTcpTheTokenIsNeededAndABrowserIsRefused) {
+    TcpSettings settings("http://localhost:8000");
+    OpenServed();
+    EXPECT_FALSE(wnd->ControlTcpOn()) << "off until the person turns it on";
+    MenuClick(*wnd, "option_item_control_tcp");
+    ASSERT_TRUE(WaitFor([&] { return wnd->ControlTcpOn(); }));
+    EXPECT_EQ(QFile::permissions(ui::ControlTokenPath()) & (QFile::ReadGroup | QFile::ReadOther), 0)
+        << "the token is the user's alone";
+    const QString token = ui::ControlToken();
+    ASSERT_EQ(token.size(), 64);
+    const quint16 port = wnd->Control()->TcpPort();
+
+    const auto refused = [&](const QByteArray& first, const char* code) {
+        TcpClient c(port);
+        EXPECT_TRUE(c.Connected());
+        c.SendRaw(first);
+        EXPECT_EQ(Code(c.Next()), QLatin1String(code)) << first.toStdString();
+        EXPECT_TRUE(c.Closed()) << first.toStdString();
+    };
+    refused(QJsonDocument(Hello()).toJson(QJsonDocument::Compact) + '\n', "token-required");
+    refused(QJsonDocument(Hello(QString(64, 'a'))).toJson(QJsonDocument::Compact) + '\n', "token-refused");
+    refused("GET / HTTP/1.1\r\nHost: 127.0.0.1\r\nOrigin: http://localhost:8000\r\n\r\n", "http-refused");
+    refused("POST /api HTTP/1.1\r\n", "http-refused");
+    refused("Origin: https://example.org\r\n", "origin-refused");
+
+    TcpClient good(port), bridged(port);
+    ASSERT_TRUE(good.Connected() && bridged.Connected());
+    good.Send(Hello(token));
+    EXPECT_EQ(good.Next()["hello"].toObject()["api"].toInt(), 1);
+    EXPECT_EQ(good.Call(1, "set", {{"name", "trim"}, {"indexes", QJsonArray{3}}, {"values", QJsonArray{-2}}})["result"]
+                  .toObject()["text"].toString(),
+              QStringLiteral("-2.00"));
+    ASSERT_TRUE(WaitFor([&] { return Trim100(3) == 200; }));
+    bridged.SendRaw("Origin: http://localhost:8000\n");  // allowed in the settings
+    bridged.Send(Hello(token));
+    EXPECT_EQ(bridged.Next()["hello"].toObject()["api"].toInt(), 1);
+
+    // Renewed in the token's dialog: the clients of the old token are closed, it is refused.
+    QString shown, renewed;
+    tk::testing::ActOnNextModal([&](tk::Window& w) {
+        shown = w.FindControl("control_token_text")->Text();
+        dynamic_cast<tk::Button*>(w.FindControl("btn_renew_token"))->Click();
+        renewed = w.FindControl("control_token_text")->Text();
+        w.Close(1);
+    });
+    MenuClick(*wnd, "option_item_control_token");
+    ASSERT_TRUE(WaitFor([&] { return !renewed.isEmpty(); }));
+    EXPECT_EQ(shown, token);
+    EXPECT_NE(renewed, token);
+    EXPECT_EQ(renewed, ui::ControlToken()) << "the new token is kept";
+    EXPECT_EQ(Code(good.Next()), QStringLiteral("token-renewed"));
+    EXPECT_TRUE(good.Closed());
+    refused(QJsonDocument(Hello(token)).toJson(QJsonDocument::Compact) + '\n', "token-refused");
+    TcpClient again(port);
+    ASSERT_TRUE(again.Connected());
+    again.Send(Hello(renewed));
+    EXPECT_EQ(again.Next()["hello"].toObject()["api"].toInt(), 1);
+
+    MenuClick(*wnd, "option_item_control_tcp");
+    ASSERT_TRUE(WaitFor([&] { return !wnd->ControlTcpOn(); }));
+    EXPECT_TRUE(again.Closed()) << "turned off: its clients go too";
+    EXPECT_EQ(ReadSettingInt("controlTcp", -1), 0);
 }
 
 #ifdef DVDSP_CLI_PATH

@@ -1,11 +1,15 @@
 #include "ui/remote/control_server.h"
 
+#include <QHostAddress>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QTcpServer>
+#include <QTcpSocket>
 
 #include <algorithm>
+#include <utility>
 
 #include "base/identity.h"
 #include "base/log.h"
@@ -28,12 +32,26 @@ QJsonArray Numbers(const std::string& text) {
     return out;
 }
 
+// The same text, compared in a time that does not depend on where they differ.
+bool SameSecret(const QString& a, const QString& b) {
+    const QByteArray x = a.toUtf8(), y = b.toUtf8();
+    if (x.size() != y.size() || y.isEmpty()) return false;
+    unsigned diff = 0;
+    for (qsizetype i = 0; i < x.size(); ++i) diff |= static_cast<unsigned char>(x[i] ^ y[i]);
+    return diff == 0;
+}
+
 }  // namespace
 
 ControlServer::ControlServer(core::EqualizerManager& controller, QObject* parent)
-    : QObject(parent), controller_(controller), server_(new QLocalServer(this)) {
+    : QObject(parent), controller_(controller), server_(new QLocalServer(this)), tcp_(new QTcpServer(this)) {
     server_->setSocketOptions(QLocalServer::UserAccessOption);
-    connect(server_, &QLocalServer::newConnection, this, &ControlServer::Accept);
+    connect(server_, &QLocalServer::newConnection, this, [this] {
+        while (QLocalSocket* socket = server_->nextPendingConnection()) Accept(socket, false);
+    });
+    connect(tcp_, &QTcpServer::newConnection, this, [this] {
+        while (QTcpSocket* socket = tcp_->nextPendingConnection()) Accept(socket, true);
+    });
     controller_.Editor().SetItemObserver([this](const std::vector<core::ItemChange>& items) { Publish(items); });
 }
 
@@ -64,31 +82,86 @@ bool ControlServer::Listen(const QString& path, QString* why) {
 
 QString ControlServer::Path() const { return server_->fullServerName(); }
 
-void ControlServer::Accept() {
-    while (QLocalSocket* socket = server_->nextPendingConnection()) {
-        if (static_cast<int>(clients_.size()) >= kMaxClients) {
-            Send(socket, {{"error", Error("too-many-clients", QStringLiteral("at most %1 clients at once").arg(kMaxClients))}});
-            socket->disconnectFromServer();
-            connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-            continue;
-        }
-        clients_.push_back({socket, LineReader(kMaxLine), false, false});
-        connect(socket, &QLocalSocket::readyRead, this, [this, socket] { Read(socket); });
-        connect(socket, &QLocalSocket::disconnected, this, [this, socket] { Drop(socket); });
+bool ControlServer::ListenTcp(const QHostAddress& address, quint16 port, const QString& token, QString* why) {
+    StopTcp();
+    token_ = token;
+    if (token_.isEmpty()) {
+        if (why) *why = QStringLiteral("no token");
+        return false;
     }
+    if (!tcp_->listen(address, port)) {
+        if (why) *why = tcp_->errorString();
+        return false;
+    }
+    LogWriteNarrow("control interface on %s port %u\n", address.toString().toLatin1().constData(),
+                   static_cast<unsigned>(tcp_->serverPort()));
+    return true;
 }
 
-ControlServer::Client* ControlServer::Find(QLocalSocket* socket) {
+void ControlServer::StopTcp() {
+    tcp_->close();
+    std::vector<QIODevice*> gone;
+    for (const Client& c : clients_)
+        if (c.tcp) gone.push_back(c.socket);
+    for (QIODevice* socket : gone) Close(socket, {});
+}
+
+bool ControlServer::TcpListening() const { return tcp_->isListening(); }
+
+quint16 ControlServer::TcpPort() const { return tcp_->serverPort(); }
+
+void ControlServer::SetToken(const QString& token) {
+    if (token == token_) return;
+    token_ = token;
+    std::vector<QIODevice*> gone;
+    for (const Client& c : clients_)
+        if (c.tcp) gone.push_back(c.socket);
+    const QJsonObject notice{{"error", Error("token-renewed", QStringLiteral("the token was renewed"))}};
+    for (QIODevice* socket : gone) Close(socket, notice);
+}
+
+void ControlServer::Accept(QIODevice* socket, bool tcp) {
+    if (static_cast<int>(clients_.size()) >= kMaxClients) {
+        Send(socket, {{"error", Error("too-many-clients", QStringLiteral("at most %1 clients at once").arg(kMaxClients))}});
+        Close(socket, {});
+        return;
+    }
+    clients_.push_back({socket, LineReader(kMaxLine), tcp});
+    connect(socket, &QIODevice::readyRead, this, [this, socket] { Read(socket); });
+    if (auto* local = qobject_cast<QLocalSocket*>(socket))
+        connect(local, &QLocalSocket::disconnected, this, [this, socket] { Drop(socket); });
+    else if (auto* net = qobject_cast<QTcpSocket*>(socket))
+        connect(net, &QTcpSocket::disconnected, this, [this, socket] { Drop(socket); });
+}
+
+ControlServer::Client* ControlServer::Find(QIODevice* socket) {
     auto it = std::find_if(clients_.begin(), clients_.end(), [&](const Client& c) { return c.socket == socket; });
     return it == clients_.end() ? nullptr : &*it;
 }
 
-void ControlServer::Drop(QLocalSocket* socket) {
+void ControlServer::Drop(QIODevice* socket) {
     std::erase_if(clients_, [&](const Client& c) { return c.socket == socket; });
     socket->deleteLater();
 }
 
-void ControlServer::Read(QLocalSocket* socket) {
+void ControlServer::Close(QIODevice* socket, const QJsonObject& message) {
+    if (!message.isEmpty()) Send(socket, message);
+    socket->disconnect(this);
+    std::erase_if(clients_, [&](const Client& c) { return c.socket == socket; });
+    auto* local = qobject_cast<QLocalSocket*>(socket);
+    auto* net = qobject_cast<QTcpSocket*>(socket);
+    if (local && local->state() != QLocalSocket::UnconnectedState) {
+        connect(local, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+        local->disconnectFromServer();
+    } else if (net && net->state() != QAbstractSocket::UnconnectedState) {
+        connect(net, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+        net->disconnectFromHost();
+    } else {
+        socket->deleteLater();
+    }
+}
+
+void ControlServer::Read(QIODevice* socket) {
     // Each complete line is answered before the next is read, so a fast client waits for
     // the unit's queue and nothing it sent is dropped.
     while (Client* client = Find(socket)) {
@@ -96,23 +169,38 @@ void ControlServer::Read(QLocalSocket* socket) {
         QByteArray line;
         const LineReader::Next next = client->reader.Take(line);
         if (next == LineReader::Next::TooLong) {
-            Send(socket, {{"error", Error("too-long", QStringLiteral("a message is at most %1 bytes").arg(kMaxLine))}});
-            socket->disconnect(this);
-            std::erase_if(clients_, [&](const Client& c) { return c.socket == socket; });
-            socket->disconnectFromServer();
-            connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+            Close(socket, {{"error", Error("too-long", QStringLiteral("a message is at most %1 bytes").arg(kMaxLine))}});
             return;
         }
         if (next == LineReader::Next::More) {
             if (socket->bytesAvailable() == 0) return;
             continue;
         }
-        const QJsonObject answer = Handle(*client, line);
+        bool close = false;
+        const QJsonObject answer = Handle(*client, line, close);
+        if (close) {
+            Close(socket, answer);
+            return;
+        }
         if (!answer.isEmpty()) Send(socket, answer);
     }
 }
 
-QJsonObject ControlServer::Handle(Client& client, const QByteArray& line) {
+QJsonObject ControlServer::Handle(Client& client, const QByteArray& line, bool& close) {
+    if (client.tcp && std::exchange(client.firstLine, false)) {
+        // A web page reaches a port of this machine only through the browser, whose first
+        // line is a request line; a bridge that passes a page on names its origin.
+        const QString origin = HttpOrigin(line);
+        if (!origin.isEmpty()) {
+            if (origins_.contains(origin)) return {};
+            close = true;
+            return {{"error", Error("origin-refused", QStringLiteral("origin %1 is not allowed").arg(origin))}};
+        }
+        if (LooksLikeHttp(line)) {
+            close = true;
+            return {{"error", Error("http-refused", QStringLiteral("this port speaks lines of JSON, not HTTP"))}};
+        }
+    }
     const ControlMessage msg = ReadControlMessage(line, kApi);
     if (msg.kind == ControlMessage::Kind::Empty) return {};
     QJsonObject answer;
@@ -122,6 +210,13 @@ QJsonObject ControlServer::Handle(Client& client, const QByteArray& line) {
         return answer;
     }
     if (msg.kind == ControlMessage::Kind::Hello) {
+        if (client.tcp && !SameSecret(msg.token, token_)) {
+            close = true;
+            answer["error"] = msg.token.isEmpty()
+                                  ? Error("token-required", QStringLiteral("a greeting over TCP carries the token"))
+                                  : Error("token-refused", QStringLiteral("the token is not this program's"));
+            return answer;
+        }
         client.greeted = true;
         answer["hello"] = Hello();
         return answer;
@@ -229,7 +324,7 @@ void ControlServer::Publish(const std::vector<core::ItemChange>& items) {
         if (c.subscribed) Send(c.socket, event);
 }
 
-void ControlServer::Send(QLocalSocket* socket, const QJsonObject& message) {
+void ControlServer::Send(QIODevice* socket, const QJsonObject& message) {
     socket->write(QJsonDocument(message).toJson(QJsonDocument::Compact) + '\n');
 }
 
