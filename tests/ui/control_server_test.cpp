@@ -42,7 +42,7 @@ public:
     // The next message; an empty object when none came or the connection closed.
     QJsonObject Next() {
         dvdsp::tk::WaitUntil([&] { return socket_.canReadLine() || socket_.state() != Socket::ConnectedState; },
-                             10000);
+                             60000);
         if (!socket_.canReadLine()) return {};
         return QJsonDocument::fromJson(socket_.readLine()).object();
     }
@@ -216,6 +216,53 @@ TEST_F(ControlTest, BadMessagesAreAnsweredWithACodeAndChangeNothing) {
     EXPECT_TRUE(extra.Closed());
     other.Send({{"id", 1}, {"method", "state"}});
     EXPECT_TRUE(other.Next()["result"].toObject()["connected"].toBool()) << "the others go on";
+}
+
+// Scene save and load, profile backup and restore: each the controller's own job, answered
+// when it has ended; the unit and the window follow; what is refused changes nothing.
+TEST_F(ControlTest, ScenesAndProfilesAreAnsweredWhenTheirJobsEnd) {
+    OpenServed();
+    Client c(path);
+    ASSERT_TRUE(c.Connected());
+    c.Send(Hello());
+    c.Next();
+    const auto code = [&](const QJsonObject& answer) { return answer["error"].toObject()["code"].toString().toStdString(); };
+    const auto setTrim = [&](int id, double v) {
+        return c.Call(id, "set", {{"name", "trim"}, {"indexes", QJsonArray{5}}, {"values", QJsonArray{v}}});
+    };
+    setTrim(1, -3);
+    QJsonObject r = c.Call(2, "scene-save", {{"scene", 2}, {"name", "Club"}});
+    EXPECT_EQ(r["result"].toObject()["name"].toString(), QStringLiteral("Club")) << code(r);
+    EXPECT_EQ(unit->WithState([](emu::UnitState& s) { return int(s.scenes[2].out[5].trim100); }), 300);
+    EXPECT_TRUE(unit->WithState([](emu::UnitState& s) { return (s.validMask >> 2) & 1; }));
+    EXPECT_EQ(code(c.Call(3, "scene-save", {{"scene", 4}, {"name", "Club"}})), "bad-params") << "the name is scene 2's";
+    EXPECT_EQ(code(c.Call(4, "scene-save", {{"scene", 4}, {"name", "far too long"}})), "bad-params");
+    EXPECT_EQ(code(c.Call(5, "scene-load", {{"scene", 7}})), "unit-error") << "an empty scene";
+    EXPECT_EQ(code(c.Call(6, "scene-load", {{"scene", 11}})), "bad-params");
+
+    setTrim(7, 0);
+    r = c.Call(8, "scene-load", {{"scene", 2}});
+    EXPECT_EQ(r["result"].toObject()["scene"].toInt(), 2) << code(r);
+    EXPECT_EQ(Trim100(5), 300);
+    EXPECT_NE(C("edit_ch_volume_5")->Text().indexOf("-3"), -1) << "the window shows the loaded scene";
+
+    const QString file = dir.filePath("unit.wpf");
+    r = c.Call(9, "profile-backup", {{"path", file}, {"whole", true}});
+    EXPECT_TRUE(r.contains("result")) << code(r);
+    EXPECT_TRUE(QFile::exists(file)) << "written when the job ends, before the answer";
+    setTrim(10, -9);
+    ASSERT_TRUE(WaitFor([&] { return Trim100(5) == 900; }));
+    r = c.Call(11, "profile-restore", {{"path", file}});
+    EXPECT_TRUE(r.contains("result")) << code(r);
+    EXPECT_EQ(Trim100(5), 300) << "the unit holds the file's settings";
+    EXPECT_EQ(c.Call(12, "get", {{"name", "trim"}, {"indexes", QJsonArray{5}}})["result"].toObject()["text"].toString(),
+              QStringLiteral("-3.00"));
+
+    EXPECT_EQ(code(c.Call(13, "profile-restore", {{"path", dir.filePath("none.wpf")}})), "file-refused");
+    EXPECT_EQ(code(c.Call(14, "profile-restore", {{"path", dir.path()}})), "file-refused") << "a folder";
+    EXPECT_EQ(code(c.Call(15, "profile-backup", {{"path", "relative.spf"}})), "bad-params");
+    EXPECT_EQ(Trim100(5), 300) << "nothing changed";
+    EXPECT_FALSE(c.Call(16, "state")["result"].toObject()["busy"].toBool());
 }
 
 namespace {

@@ -53,10 +53,12 @@ ControlServer::ControlServer(core::EqualizerManager& controller, QObject* parent
         while (QTcpSocket* socket = tcp_->nextPendingConnection()) Accept(socket, true);
     });
     controller_.Editor().SetItemObserver([this](const std::vector<core::ItemChange>& items) { Publish(items); });
+    controller_.SetJobObserver([this](const core::EqualizerManager::JobEnd& e) { FinishJob(e.profile, e.job, e.failure); });
 }
 
 ControlServer::~ControlServer() {
     controller_.Editor().SetItemObserver(nullptr);
+    controller_.SetJobObserver(nullptr);
     for (Client& c : clients_) c.socket->disconnect(this);
 }
 
@@ -140,6 +142,7 @@ ControlServer::Client* ControlServer::Find(QIODevice* socket) {
 }
 
 void ControlServer::Drop(QIODevice* socket) {
+    if (job_ && job_->socket == socket) job_->socket = nullptr;
     std::erase_if(clients_, [&](const Client& c) { return c.socket == socket; });
     socket->deleteLater();
 }
@@ -148,6 +151,7 @@ void ControlServer::Close(QIODevice* socket, const QJsonObject& message) {
     if (!message.isEmpty()) Send(socket, message);
     socket->disconnect(this);
     std::erase_if(clients_, [&](const Client& c) { return c.socket == socket; });
+    if (job_ && job_->socket == socket) job_->socket = nullptr;
     auto* local = qobject_cast<QLocalSocket*>(socket);
     auto* net = qobject_cast<QTcpSocket*>(socket);
     if (local && local->state() != QLocalSocket::UnconnectedState) {
@@ -165,6 +169,7 @@ void ControlServer::Read(QIODevice* socket) {
     // Each complete line is answered before the next is read, so a fast client waits for
     // the unit's queue and nothing it sent is dropped.
     while (Client* client = Find(socket)) {
+        if (client->waiting) return;
         client->reader.Append(socket->read(client->reader.Room()));
         QByteArray line;
         const LineReader::Next next = client->reader.Take(line);
@@ -231,7 +236,15 @@ QJsonObject ControlServer::Handle(Client& client, const QByteArray& line, bool& 
         client.subscribed = msg.method == QLatin1String("subscribe");
         result["subscribed"] = client.subscribed;
     } else {
-        result = Call(msg.method, msg.params, error);
+        std::optional<PendingJob> pending;
+        if (!CallJob(msg.method, msg.params, result, error, pending)) result = Call(msg.method, msg.params, error);
+        if (pending) {
+            pending->socket = client.socket;
+            pending->id = msg.id;
+            job_ = std::move(pending);
+            client.waiting = true;
+            return {};
+        }
     }
     if (!error.isEmpty()) answer["error"] = error;
     else answer["result"] = result;
@@ -255,6 +268,10 @@ QJsonObject ControlServer::Call(const QString& method, const QJsonObject& params
     }
     if (!controller_.IsConnected()) {
         error = Error("no-unit", QStringLiteral("the program is not connected to a unit"));
+        return {};
+    }
+    if (!get && (job_ || controller_.RunningWorkers() > 0)) {
+        error = Error("busy", QStringLiteral("the unit is busy with a transfer; try again when it ends"));
         return {};
     }
     if (undo || redo) {
@@ -309,6 +326,8 @@ QJsonObject ControlServer::State() const {
             {"mainVersion", controller_.Info().mainVersion},
             {"slaveVersion", controller_.Info().slaveVersion},
             {"channels", controller_.Model().current.channelCount},
+            {"busy", job_.has_value() || controller_.RunningWorkers() > 0},
+            {"scene", controller_.SceneId()},
             {"canUndo", controller_.CanUndo()},
             {"canRedo", controller_.CanRedo()},
             {"undo", QString::fromStdString(controller_.UndoName())},

@@ -12,6 +12,7 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <optional>
 #include <vector>
 
 #include "core/model_items.h"
@@ -65,6 +66,15 @@ private:
         bool firstLine = true;
         bool greeted = false;
         bool subscribed = false;
+        bool waiting = false;  // for the end of its job: its next lines wait
+    };
+    // The scene or profile job a client waits for (one at a time: the unit's queue is held).
+    struct PendingJob {
+        QIODevice* socket;  // null once that client is gone: the job ends all the same
+        QJsonValue id;
+        bool profile;
+        int job;
+        QJsonObject result;
     };
 
     void Accept(QIODevice* socket, bool tcp);
@@ -77,6 +87,11 @@ private:
     // the connection is to end after it.
     QJsonObject Handle(Client& client, const QByteArray& line, bool& close);
     QJsonObject Call(const QString& method, const QJsonObject& params, QJsonObject& error);
+    // The scene and profile methods (control_jobs.cpp): true when `method` is one; `pending`
+    // is then filled when the answer waits for the end of the job.
+    bool CallJob(const QString& method, const QJsonObject& params, QJsonObject& result, QJsonObject& error,
+                 std::optional<PendingJob>& pending);
+    void FinishJob(bool profile, int job, const std::string& failure);
     QJsonObject Hello() const;
     QJsonObject State() const;
     void Publish(const std::vector<core::ItemChange>& items);
@@ -87,6 +102,7 @@ private:
     QTcpServer* tcp_;
     QString token_;
     QStringList origins_;
+    std::optional<PendingJob> job_;
     std::vector<Client> clients_;
 };
 
