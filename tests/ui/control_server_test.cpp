@@ -392,6 +392,30 @@ TEST_F(ControlTest, TheCommandLineRunsGetAndSetThroughTheRunningWindow) {
     EXPECT_EQ(r.out, QStringLiteral("-4.50\n"));
     r = run({"set", "trim", "4", "5"});
     EXPECT_EQ(r.code, 1) << "refused before anything is sent, as without the window";
+
+    // Scenes and profiles: the window's jobs, the same output; a profile's relative path is
+    // the command line's own folder.
+    r = run({"scene", "save", "3", "Bass"});
+    EXPECT_EQ(r.code, 0) << r.err.toStdString();
+    EXPECT_EQ(r.out, QStringLiteral("scene 3 saved as \"Bass\"\n"));
+    EXPECT_EQ(run({"scene", "load", "8"}).code, 4) << "an empty scene";
+    r = run({"backup", dir.filePath("live.spf")});
+    EXPECT_EQ(r.code, 0) << r.err.toStdString();
+    EXPECT_EQ(r.out, QStringLiteral("scene profile of the unit written to %1\n").arg(dir.filePath("live.spf")));
+    EXPECT_TRUE(QFile::exists(dir.filePath("live.spf")));
+    r = run({"set", "trim", "4", "-1"});
+    ASSERT_TRUE(WaitFor([&] { return Trim100(4) == 100; }));
+    r = run({"restore", dir.filePath("live.spf")});
+    EXPECT_EQ(r.code, 0) << r.err.toStdString();
+    EXPECT_EQ(Trim100(4), 450) << "the file's trim is the unit's again";
+    r = run({"scene", "load", "3"});
+    EXPECT_EQ(r.code, 0) << r.err.toStdString();
+    EXPECT_EQ(r.out, QStringLiteral("scene 3 loaded\n"));
+    QFile bad(dir.filePath("bad.spf"));
+    ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
+    bad.write("not a profile");
+    bad.close();
+    EXPECT_EQ(run({"restore", dir.filePath("bad.spf")}).code, 5) << "refused before the window is asked";
     // Not connected: the window says so, exit 2.
     Click("btnConnect");
     ASSERT_TRUE(WaitFor([&] { return Disconnected(); }));
