@@ -5,7 +5,7 @@
 //   BM_ControlGet, BM_ControlSet: 4 clients at once, each sending its requests one after
 //     the other (a set: the trim of its own channel, alternating); requests per second
 //     answered, and the longest turn of the window's event loop meanwhile (goal: under
-//     50 ms). For the sets also the time until the unit has acknowledged the last one.
+//     50 ms). For the sets also the time until the unit holds the last value of each.
 //   BM_ControlSetLatency: one set from the request to the unit's acknowledgement, as a
 //     ratio to L.
 #include <benchmark/benchmark.h>
@@ -111,6 +111,10 @@ void Load(benchmark::State& state, bool set) {
                                   ", 3]}}";
                     if (!c.WriteLine(request) || !c.ReadLine(line) || line.find("\"result\"") == std::string::npos) failed++;
                 }
+                // The last set is a value of its own, which the unit holds at the end.
+                if (set && !failed)
+                    c.WriteLine(R"({"id": 2, "method": "set", "params": {"name": "trim", "indexes": [)" + std::to_string(k) +
+                                "], \"values\": [-3]}}") && c.ReadLine(line);
                 ended++;
             });
         const bool ok = s.Loop([&] { return ended.load() == kClients; }, &longest);
@@ -120,10 +124,16 @@ void Load(benchmark::State& state, bool set) {
             state.SkipWithError("a request failed");
             return;
         }
-        rate = kClients * perClient / (answeredMs / 1000.0);
+        rate = kClients * (perClient + (set ? 1 : 0)) / (answeredMs / 1000.0);
         if (set) {
             double drainLongest = 0;
-            s.Loop([&] { return s.wnd->Controller().Device().QueueIdle(); }, &drainLongest);
+            s.Loop([&] {
+                return s.unit.WithState([](emu::UnitState& u) {
+                    for (int k = 0; k < kClients; ++k)
+                        if (u.scenes[0].out[static_cast<size_t>(k)].trim100 != 300) return false;
+                    return true;
+                });
+            }, &drainLongest);
             drainMs = static_cast<double>(clock.nsecsElapsed()) / 1e6;
             longest = std::max(longest, drainLongest);
         }
