@@ -1,6 +1,9 @@
 // backup and restore: the unit's settings to a profile file and back.
 
+#include <cjson/cJSON.h>
+
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -90,10 +93,29 @@ int RestoreChanges(Session& s, const std::string& path, const core::UnitModel& u
     return kOk;
 }
 
+// Backup and restore through the control interface of the program that holds the unit:
+// the profile menu's own jobs on the path made absolute (the program has another folder).
+cJSON* RemoteProfile(Session& s, const char* method, const std::string& path, const bool* whole, int& code) {
+    std::error_code ec;
+    const std::filesystem::path full = std::filesystem::absolute(platform::PathFromUtf8(path), ec);
+    cJSON* params = cJSON_CreateObject();
+    cJSON_AddStringToObject(params, "path", ec ? path.c_str() : platform::Utf8FromPath(full).c_str());
+    if (whole) cJSON_AddBoolToObject(params, "whole", *whole);
+    return s.RemoteCall(method, params, code);
+}
+
 int Backup(Session& s, const Words& args) {
     bool whole = false;
     std::string path;
     if (!ParseBackupArgs(args, whole, path)) return kUsage;
+    if (s.Remote()) {
+        int code = kOk;
+        cJSON* result = RemoteProfile(s, "profile-backup", path, &whole, code);
+        if (!result) return code;
+        cJSON_Delete(result);
+        std::printf("%s profile of the unit written to %s\n", whole ? "whole" : "scene", path.c_str());
+        return kOk;
+    }
     auto model = std::make_unique<core::UnitModel>();
     int r = s.Open();
     if (r != kOk) return r;
@@ -130,6 +152,14 @@ int Restore(Session& s, const Words& args) {
     if (!check.ok()) {
         PrintRefusal(path, check);
         return kFileRefused;
+    }
+    if (s.Remote()) {
+        int code = kOk;
+        cJSON* result = RemoteProfile(s, "profile-restore", path, nullptr, code);
+        if (!result) return code;
+        cJSON_Delete(result);
+        std::printf("%s written to the unit\n", path.c_str());
+        return kOk;
     }
     // What the file does not hold (current source, and so on) is the unit's own.
     auto model = std::make_unique<core::UnitModel>();

@@ -1,4 +1,6 @@
 // scene: the scenes stored in the unit's flash.
+#include <cjson/cJSON.h>
+
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -75,11 +77,28 @@ int CheckScene(const Words& args) {
     return ParseScene(args, n) ? kOk : kUsage;
 }
 
+// load and save through the control interface of the program that holds the unit: its
+// scene window's own jobs, the same output.
+int RemoteScene(Session& s, const Words& args, int scene) {
+    cJSON* params = cJSON_CreateObject();
+    cJSON_AddNumberToObject(params, "scene", scene);
+    const bool save = args[0] == "save";
+    if (save) cJSON_AddStringToObject(params, "name", args[2].c_str());
+    int code = kOk;
+    cJSON* result = s.RemoteCall(save ? "scene-save" : "scene-load", params, code);
+    if (!result) return code;
+    cJSON_Delete(result);
+    if (save) std::printf("scene %d saved as \"%s\"\n", scene, args[2].c_str());
+    else std::printf("scene %d loaded\n", scene);
+    return kOk;
+}
+
 int SceneCommand(Session& s, const Words& args) {
     long n = 0;
     if (!ParseScene(args, n)) return kUsage;
     const std::string& what = args[0];
     const int scene = static_cast<int>(n);
+    if ((what == "load" || what == "save") && s.Remote()) return RemoteScene(s, args, scene);
     auto m = std::make_unique<core::UnitModel>();
     int r = ReadScenes(s, *m);
     if (r != kOk) return r;

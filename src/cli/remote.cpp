@@ -79,9 +79,11 @@ cJSON* Session::RemoteCall(const char* method, cJSON* params, int& code) {
         const std::string errorCode = cJSON_IsString(c) ? c->valuestring : "";
         std::fprintf(stderr, "%s%s\n", errorCode == "no-unit" ? "dvdsp: " : "",
                      cJSON_IsString(m) ? m->valuestring : line.c_str());
-        code = errorCode == "no-unit"                                                     ? kNoUnit
+        code = errorCode == "no-unit"                                       ? kNoUnit
                : errorCode == "bad-params" || errorCode == "unknown-value" ? kUsage
-                                                                                          : kUnitError;
+               : errorCode == "file-refused"                               ? kFileRefused
+               : errorCode == "file-not-written"                           ? kFileNotWritten
+                                                                           : kUnitError;
         cJSON_Delete(answer);
         return nullptr;
     }

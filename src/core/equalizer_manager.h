@@ -11,6 +11,7 @@
 // concern several parts.
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -320,7 +321,18 @@ public:
     void LoadSence(int n) { scenes_.LoadScene(n); }
     void SaveSence(int n, const SceneName& name) { scenes_.SaveScene(n, name); }
     void DeleteSence(int n) { scenes_.DeleteScene(n); }
-    void OnSceneJobDone(SceneJob job) { scenes_.OnJobDone(job); }
+    void OnSceneJobDone(SceneJob job) {
+        scenes_.OnJobDone(job);
+        if (jobObserver_) jobObserver_({false, static_cast<int>(job), scenes_.LastFailure()});
+    }
+    // The end of a scene or profile job as the control interface waits for it: which job
+    // (a SceneJob or a ProfileJob) and what failed ("" when it was all done). Window thread.
+    struct JobEnd {
+        bool profile;
+        int job;
+        std::string failure;
+    };
+    void SetJobObserver(std::function<void(const JobEnd&)> observer) { jobObserver_ = std::move(observer); }
     std::string SceneJobFailure() const { return scenes_.LastFailure(); }
 
     // ---- Undo, redo and A/B (undo.cpp, ab_compare.cpp) ----------------------------------
@@ -353,7 +365,15 @@ public:
     void LoadSenceConfigFromFile() { profiles_.LoadSenceConfigFromFile(); }
     void SaveWholeConfigToFile() { profiles_.SaveWholeConfigToFile(); }
     void LoadWholeConfigFromFile() { profiles_.LoadWholeConfigFromFile(); }
-    void OnProfileJobDone(ProfileJob job) { profiles_.OnJobDone(job); }
+    void OnProfileJobDone(ProfileJob job) {
+        profiles_.OnJobDone(job);
+        if (jobObserver_) jobObserver_({true, static_cast<int>(job), profiles_.LastFailure()});
+    }
+    // The control interface's backup and restore (Profiles::Backup, Restore).
+    ProfileResult BackupProfile(const std::string& path, bool whole, bool* started) {
+        return profiles_.Backup(path, whole, started);
+    }
+    ProfileResult RestoreProfile(const std::string& path, bool* started) { return profiles_.Restore(path, started); }
     std::string ProfileJobFailure() const { return profiles_.LastFailure(); }
 
     // ---- Filter files of the EQ panel (filter_files.cpp) ---------------------------------
@@ -363,6 +383,7 @@ public:
     FilterFiles& Filters() { return filterFiles_; }
 
 private:
+    std::function<void(const JobEnd&)> jobObserver_;
     void NotifyUndoSteps();
     bool Busy();
     // The unit went away: the history and the slots keep what it held.

@@ -2,6 +2,7 @@
 #include "core/profiles.h"
 
 #include <memory>
+#include <utility>
 
 #include "base/log.h"
 #include "core/channels.h"
@@ -57,6 +58,47 @@ void Profiles::SaveSettingsToFile(const SceneState& settings) {
     ShowResult(WriteSceneProfile(path, settings), true);
 }
 
+ProfileResult Profiles::Backup(const std::string& path, bool whole, bool* started) {
+    *started = false;
+    if (!whole) return WriteSceneProfile(path, ctx_.Live());
+    quiet_ = true;
+    *started = true;
+    wholePath_ = path;
+    StartSaveWhole();
+    return {};
+}
+
+ProfileResult Profiles::Restore(const std::string& path, bool* started) {
+    *started = false;
+    std::string text, unread;
+    if (!ReadWholeFile(path, text, &unread)) return {ProfileStatus::OpenError, unread};
+    const bool whole = ProfileKindOf(path, text) == ProfileKind::Whole;
+    if (whole) {
+        auto read = std::make_shared<UnitModel>(ctx_.model);
+        const ProfileResult r = ReadWholeProfile(path, *read);
+        if (!r.ok()) return r;
+        ctx_.edit.ReplaceStored(*read);
+        ctx_.edit.NameStep("${undo_load_profile} " + FileName(path));
+        quiet_ = true;
+        *started = true;
+        Start(ProfileJob::LoadWhole, "SetWholeProfileThread", [this, read](std::string& why) {
+            return ReadBackWhenRefused(SetReadWholeProfileToMCU(ctx_.device, *read, nullptr, &why));
+        });
+        return r;
+    }
+    auto read = std::make_shared<SceneState>(ctx_.Live());
+    const ProfileResult r = ReadSceneProfile(path, *read);
+    if (!r.ok()) return r;
+    ctx_.edit.ReplaceLive(*read);
+    ctx_.edit.NameStep("${undo_load_profile} " + FileName(path));
+    quiet_ = true;
+    *started = true;
+    Start(ProfileJob::LoadScene, "SetCurSceneThread", [this, read](std::string& why) {
+        return ReadBackWhenRefused(SetReadCurProfileToMCU(ctx_.device, *read, nullptr, &why));
+    });
+    return r;
+}
+
 void Profiles::LoadSenceConfigFromFile() {
     LogWriteNarrow("EqualizerManager::LoadSenceConfigFromFile\n");
     const std::string path = Choose(false, false, "${load_scene_file}");
@@ -77,6 +119,10 @@ void Profiles::SaveWholeConfigToFile() {
     const std::string path = Choose(true, true, "${save_whole_file}");
     if (path.empty()) return;
     wholePath_ = path;
+    StartSaveWhole();
+}
+
+void Profiles::StartSaveWhole() {
     Start(ProfileJob::SaveWhole, "SaveWholeSceneThread", [this](std::string& why) {
         link::DspDevice& dev = ctx_.device;
         // The replies fill the scene copies and then the live settings on the window
@@ -143,6 +189,7 @@ std::string Profiles::LastFailure() const {
 
 void Profiles::OnJobDone(ProfileJob job) {
     const std::string failure = LastFailure();
+    const bool quiet = std::exchange(quiet_, false);
     if (ctx_.device.IsConnected()) ctx_.device.EnableCmdQueue();
     if (job == ProfileJob::SaveWhole) {
         ctx_.view->Post(WM_CLOSE_LOADING);
@@ -150,7 +197,12 @@ void Profiles::OnJobDone(ProfileJob job) {
             ctx_.prompt->ShowTips("${profile_read_unit_error}");
             return;
         }
-        ShowResult(WriteWholeProfile(wholePath_, ctx_.model), true);
+        const ProfileResult w = WriteWholeProfile(wholePath_, ctx_.model);
+        if (!w.ok()) {
+            std::lock_guard<std::mutex> lock(mutex_);
+            failure_ = wholePath_ + ": " + (w.detail.empty() ? std::string("not written") : w.detail);
+        }
+        if (!quiet || !w.ok()) ShowResult(w, true);
         return;
     }
     // What was written is shown, every control and the curves of every channel.

@@ -38,6 +38,14 @@ public:
     void SaveWholeConfigToFile();
     void LoadWholeConfigFromFile();
 
+    // The control interface's backup and restore: the file it names, no file dialog, and
+    // no message of the window but for a transfer that failed. Backup: a scene profile is
+    // written at once (`started` false); a whole one after the job that reads the unit.
+    // Restore: a refused file changes nothing (the result says why); else the job that
+    // writes it to the unit is started. Either job ends with WM_PROFILE_JOB_DONE.
+    ProfileResult Backup(const std::string& path, bool whole, bool* started);
+    ProfileResult Restore(const std::string& path, bool* started);
+
     // Window thread, on WM_PROFILE_JOB_DONE.
     void OnJobDone(ProfileJob job);
     // What the last worker could not do ("" when it did everything).
@@ -45,6 +53,7 @@ public:
 
 private:
     std::string Choose(bool save, bool whole, const char* title);
+    void StartSaveWhole();
     void Start(ProfileJob job, const char* name, std::function<bool(std::string& why)> work);
     // Worker: after a transfer that did not complete, the unit's live settings are read
     // back into the model; returns `written`.
@@ -55,6 +64,7 @@ private:
     Channels& channels_;
     Eq& eq_;
     std::string wholePath_;  // the file a whole profile is saved to once the unit is read
+    bool quiet_ = false;     // the job is the control interface's: no "saved" message
     mutable std::mutex mutex_;
     std::string failure_;
 };

@@ -12,6 +12,11 @@ namespace dvdsp::platform {
 // True when `path` now holds `data`; else false with the reason in `error` (when given).
 bool WriteFileAtomically(const std::string& path, std::string_view data, std::string* error = nullptr);
 
+// The same for a secret (a token): the file is readable and writable by this user alone
+// (0600), whatever the old one's permissions were. On Windows it has the folder's
+// inherited permissions.
+bool WriteFileAtomicallyPrivate(const std::string& path, std::string_view data, std::string* error = nullptr);
+
 // The same, and the new file is locked (flock, exclusive; LockFileEx on Windows) before it
 // takes the old one's place, so that a lock held on the file passes to its new content
 // without a gap. The new file's open descriptor (a C runtime descriptor of the handle on

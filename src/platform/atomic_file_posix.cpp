@@ -93,7 +93,7 @@ std::string RefusalToReplace(const std::string& shown, const std::string& target
 // A symbolic link is followed: the file it leads to is replaced, the link stays. A file that
 // is read-only, has other names (hard links) or is no regular file is refused.
 bool Replace(const std::string& shownPath, std::string_view data, int* lockedFd, bool* exists,
-             std::string* error) {
+             std::string* error, bool secret = false) {
     namespace fs = std::filesystem;
     std::string refusal;
     const std::string path = ResolveSymbolicLinks(shownPath, &refusal);
@@ -116,6 +116,7 @@ bool Replace(const std::string& shownPath, std::string_view data, int* lockedFd,
             return false;
         }
     }
+    if (secret) mode = S_IRUSR | S_IWUSR;
     RemoveStaleTemporaries(folder);
 
     std::string tmp = path + kTempMark + std::to_string(::getpid()) + "-XXXXXX";
@@ -163,6 +164,10 @@ bool Replace(const std::string& shownPath, std::string_view data, int* lockedFd,
 
 bool WriteFileAtomically(const std::string& path, std::string_view data, std::string* error) {
     return Replace(path, data, nullptr, nullptr, error);
+}
+
+bool WriteFileAtomicallyPrivate(const std::string& path, std::string_view data, std::string* error) {
+    return Replace(path, data, nullptr, nullptr, error, true);
 }
 
 bool WriteFileAtomicallyLocked(const std::string& path, std::string_view data, int* lockedFd,

@@ -151,6 +151,10 @@ bool WriteFileAtomically(const std::string& path, std::string_view data, std::st
     return win::Replace(path, data, nullptr, nullptr, nullptr, error);
 }
 
+bool WriteFileAtomicallyPrivate(const std::string& path, std::string_view data, std::string* error) {
+    return win::Replace(path, data, nullptr, nullptr, nullptr, error);
+}
+
 bool WriteFileAtomicallyLocked(const std::string& path, std::string_view data, int* lockedFd,
                                std::string* error) {
     return win::Replace(path, data, lockedFd, nullptr, nullptr, error);

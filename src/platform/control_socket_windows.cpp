@@ -2,9 +2,11 @@
 
 namespace dvdsp::platform {
 
-// The program serves no control interface on Windows yet: nothing to reach.
+// The window is not built for Windows, so no program serves a control interface there
+// (a QLocalServer would be a named pipe, "\\.\pipe\<name>", which a client would open with
+// CreateFileW): the command line always reaches the unit directly.
 std::string ControlSocketPath(const std::string&, std::string* error) {
-    if (error) *error = "the control interface is not available on Windows";
+    if (error) *error = "the control interface is not available on Windows: no window program serves it there";
     return {};
 }
 
@@ -13,7 +15,7 @@ ControlClient::~ControlClient() { Close(); }
 void ControlClient::Close() { buffer_.clear(); }
 
 bool ControlClient::Connect(const std::string&, std::string* why) {
-    if (why) *why = "the control interface is not available on Windows";
+    if (why) *why = "the control interface is not available on Windows: no window program serves it there";
     return false;
 }
 

@@ -112,12 +112,7 @@ void CMainWnd::OnInit() {
     SetConnectButton(core::ConnectButton::Disconnected);
     InstallUndo();
     ShowAbMark();
-    if (!options_.controlSocket.isEmpty()) {
-        auto server = std::make_unique<ControlServer>(controller_);
-        QString why;
-        if (server->Listen(options_.controlSocket, &why)) control_ = std::move(server);
-        else LogWriteNarrow("no control interface: %s\n", why.toLocal8Bit().constData());
-    }
+    StartControl();
     if (options_.autoConnect) controller_.Connect(false);
     RegisterDeviceNotification();
     WatchDisplay();
@@ -182,7 +177,10 @@ void CMainWnd::Notify(tk::TNotify& n) {
         OpenHomepageLink(*n.sender);
     } else if (n.name == "btn_option") {
         if (tk::Menu* m = OpenMenu(QStringLiteral("xml/option_menu.xml"), n.sender))
+        {
             m->SetItemEnabled(QStringLiteral("option_item_reset_default"), UnitConnected());
+            m->SetItemChecked(QStringLiteral("option_item_control_tcp"), ControlTcpOn());
+        }
     } else if (n.name == "btn_scene") {
         if (tk::Menu* m = OpenMenu(QStringLiteral("xml/scene_menu.xml"), n.sender)) {
             for (const char* item : {"scene_item_load_scene", "scene_item_saveas_scene", "scene_item_delete_scene"})
@@ -258,6 +256,12 @@ bool CMainWnd::HandleMenuClick(const tk::MenuClick& click) {
     } else if (name == QLatin1String("advance_item_noise_threshold")) {
         // Hidden in this model's menu; a script may still name it.
         RunProcessingWindow(this, controller_, QStringLiteral("NoiseThresholdWnd"));
+        return true;
+    } else if (name == QLatin1String("option_item_control_tcp")) {
+        SetControlTcp(!ControlTcpOn());
+        return true;
+    } else if (name == QLatin1String("option_item_control_token")) {
+        ShowControlToken();
         return true;
     } else if (name == QLatin1String("option_item_about")) {
         CAboutWnd about(this, fwMain_, fwSub_);

@@ -70,6 +70,13 @@ public:
     core::EqualizerManager& Controller() { return controller_; }
     // The control interface (ui/remote/control_server.h), or null when it is not served.
     ControlServer* Control() { return control_.get(); }
+    // Its TCP port, as the Options menu turns it on and off (kept in the settings); false
+    // when it could not start, which the person is told (main_control.cpp).
+    bool SetControlTcp(bool on);
+    bool ControlTcpOn() const;
+    // The token's dialog of the Options menu; a renewed token is kept and the old one refused.
+    void ShowControlToken();
+    QString RenewToken();
     // What the graph's menu chose: the view, the channels of the sum, the preview.
     GraphViewState& GraphViews() { return graphViews_; }
     // The user's firmware update window, as the option menu opens it.
@@ -98,6 +105,8 @@ protected:
     void ShowAbMark();
     // "Setup sheet...": the note, then the sheet saved as a PDF or printed (main_sheet.cpp).
     void RunSetupSheet();
+    void StartControl();
+    ControlServer& EnsureControl();
 
 private:
     void InstallUndo();

@@ -1,18 +1,22 @@
 #include "ui/remote/control_server.h"
 
+#include <QHostAddress>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QJsonParseError>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QTcpServer>
+#include <QTcpSocket>
 
 #include <algorithm>
+#include <utility>
 
 #include "base/identity.h"
 #include "base/log.h"
 #include "core/equalizer_manager.h"
 #include "core/value_table.h"
 #include "ui/remote/item_json.h"
+#include "ui/remote/message_reader.h"
 
 namespace dvdsp::ui {
 namespace {
@@ -28,39 +32,33 @@ QJsonArray Numbers(const std::string& text) {
     return out;
 }
 
-// The indexes of a request: numbers, or "hp" and "lp" for a filter's side.
-bool Indexes(const QJsonValue& v, core::ValueDef::Args& out) {
-    if (v.isUndefined()) return true;
-    if (!v.isArray()) return false;
-    for (const QJsonValue& x : v.toArray()) {
-        if (x.isDouble()) out.push_back(x.toDouble());
-        else if (x.toString() == QLatin1String("hp")) out.push_back(0);
-        else if (x.toString() == QLatin1String("lp")) out.push_back(1);
-        else return false;
-    }
-    return true;
-}
-
-bool Numbers(const QJsonValue& v, core::ValueDef::Args& out) {
-    if (!v.isArray()) return false;
-    for (const QJsonValue& x : v.toArray()) {
-        if (!x.isDouble()) return false;
-        out.push_back(x.toDouble());
-    }
-    return true;
+// The same text, compared in a time that does not depend on where they differ.
+bool SameSecret(const QString& a, const QString& b) {
+    const QByteArray x = a.toUtf8(), y = b.toUtf8();
+    if (x.size() != y.size() || y.isEmpty()) return false;
+    unsigned diff = 0;
+    for (qsizetype i = 0; i < x.size(); ++i) diff |= static_cast<unsigned char>(x[i] ^ y[i]);
+    return diff == 0;
 }
 
 }  // namespace
 
 ControlServer::ControlServer(core::EqualizerManager& controller, QObject* parent)
-    : QObject(parent), controller_(controller), server_(new QLocalServer(this)) {
+    : QObject(parent), controller_(controller), server_(new QLocalServer(this)), tcp_(new QTcpServer(this)) {
     server_->setSocketOptions(QLocalServer::UserAccessOption);
-    connect(server_, &QLocalServer::newConnection, this, &ControlServer::Accept);
+    connect(server_, &QLocalServer::newConnection, this, [this] {
+        while (QLocalSocket* socket = server_->nextPendingConnection()) Accept(socket, false);
+    });
+    connect(tcp_, &QTcpServer::newConnection, this, [this] {
+        while (QTcpSocket* socket = tcp_->nextPendingConnection()) Accept(socket, true);
+    });
     controller_.Editor().SetItemObserver([this](const std::vector<core::ItemChange>& items) { Publish(items); });
+    controller_.SetJobObserver([this](const core::EqualizerManager::JobEnd& e) { FinishJob(e.profile, e.job, e.failure); });
 }
 
 ControlServer::~ControlServer() {
     controller_.Editor().SetItemObserver(nullptr);
+    controller_.SetJobObserver(nullptr);
     for (Client& c : clients_) c.socket->disconnect(this);
 }
 
@@ -86,70 +84,142 @@ bool ControlServer::Listen(const QString& path, QString* why) {
 
 QString ControlServer::Path() const { return server_->fullServerName(); }
 
-void ControlServer::Accept() {
-    while (QLocalSocket* socket = server_->nextPendingConnection()) {
-        if (static_cast<int>(clients_.size()) >= kMaxClients) {
-            Send(socket, {{"error", Error("too-many-clients", QStringLiteral("at most %1 clients at once").arg(kMaxClients))}});
-            socket->disconnectFromServer();
-            connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-            continue;
-        }
-        clients_.push_back({socket, {}, false, false});
-        connect(socket, &QLocalSocket::readyRead, this, [this, socket] { Read(socket); });
-        connect(socket, &QLocalSocket::disconnected, this, [this, socket] { Drop(socket); });
+bool ControlServer::ListenTcp(const QHostAddress& address, quint16 port, const QString& token, QString* why) {
+    StopTcp();
+    token_ = token;
+    if (token_.isEmpty()) {
+        if (why) *why = QStringLiteral("no token");
+        return false;
     }
+    if (!tcp_->listen(address, port)) {
+        if (why) *why = tcp_->errorString();
+        return false;
+    }
+    LogWriteNarrow("control interface on %s port %u\n", address.toString().toLatin1().constData(),
+                   static_cast<unsigned>(tcp_->serverPort()));
+    return true;
 }
 
-ControlServer::Client* ControlServer::Find(QLocalSocket* socket) {
+void ControlServer::StopTcp() {
+    tcp_->close();
+    std::vector<QIODevice*> gone;
+    for (const Client& c : clients_)
+        if (c.tcp) gone.push_back(c.socket);
+    for (QIODevice* socket : gone) Close(socket, {});
+}
+
+bool ControlServer::TcpListening() const { return tcp_->isListening(); }
+
+quint16 ControlServer::TcpPort() const { return tcp_->serverPort(); }
+
+void ControlServer::SetToken(const QString& token) {
+    if (token == token_) return;
+    token_ = token;
+    std::vector<QIODevice*> gone;
+    for (const Client& c : clients_)
+        if (c.tcp) gone.push_back(c.socket);
+    const QJsonObject notice{{"error", Error("token-renewed", QStringLiteral("the token was renewed"))}};
+    for (QIODevice* socket : gone) Close(socket, notice);
+}
+
+void ControlServer::Accept(QIODevice* socket, bool tcp) {
+    if (static_cast<int>(clients_.size()) >= kMaxClients) {
+        Send(socket, {{"error", Error("too-many-clients", QStringLiteral("at most %1 clients at once").arg(kMaxClients))}});
+        Close(socket, {});
+        return;
+    }
+    clients_.push_back({socket, LineReader(kMaxLine), tcp});
+    connect(socket, &QIODevice::readyRead, this, [this, socket] { Read(socket); });
+    if (auto* local = qobject_cast<QLocalSocket*>(socket))
+        connect(local, &QLocalSocket::disconnected, this, [this, socket] { Drop(socket); });
+    else if (auto* net = qobject_cast<QTcpSocket*>(socket))
+        connect(net, &QTcpSocket::disconnected, this, [this, socket] { Drop(socket); });
+}
+
+ControlServer::Client* ControlServer::Find(QIODevice* socket) {
     auto it = std::find_if(clients_.begin(), clients_.end(), [&](const Client& c) { return c.socket == socket; });
     return it == clients_.end() ? nullptr : &*it;
 }
 
-void ControlServer::Drop(QLocalSocket* socket) {
+void ControlServer::Drop(QIODevice* socket) {
+    if (job_ && job_->socket == socket) job_->socket = nullptr;
     std::erase_if(clients_, [&](const Client& c) { return c.socket == socket; });
     socket->deleteLater();
 }
 
-void ControlServer::Read(QLocalSocket* socket) {
+void ControlServer::Close(QIODevice* socket, const QJsonObject& message) {
+    if (!message.isEmpty()) Send(socket, message);
+    socket->disconnect(this);
+    std::erase_if(clients_, [&](const Client& c) { return c.socket == socket; });
+    if (job_ && job_->socket == socket) job_->socket = nullptr;
+    auto* local = qobject_cast<QLocalSocket*>(socket);
+    auto* net = qobject_cast<QTcpSocket*>(socket);
+    if (local && local->state() != QLocalSocket::UnconnectedState) {
+        connect(local, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+        local->disconnectFromServer();
+    } else if (net && net->state() != QAbstractSocket::UnconnectedState) {
+        connect(net, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+        net->disconnectFromHost();
+    } else {
+        socket->deleteLater();
+    }
+}
+
+void ControlServer::Read(QIODevice* socket) {
     // Each complete line is answered before the next is read, so a fast client waits for
     // the unit's queue and nothing it sent is dropped.
     while (Client* client = Find(socket)) {
-        client->pending += socket->read(kMaxLine + 1 - client->pending.size());
-        const qsizetype end = client->pending.indexOf('\n');
-        if (end < 0) {
-            if (client->pending.size() > kMaxLine) {
-                Send(socket, {{"error", Error("too-long", QStringLiteral("a message is at most %1 bytes").arg(kMaxLine))}});
-                client->pending.clear();
-                socket->disconnect(this);
-                std::erase_if(clients_, [&](const Client& c) { return c.socket == socket; });
-                socket->disconnectFromServer();
-                connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-                return;
-            }
+        if (client->waiting) return;
+        client->reader.Append(socket->read(client->reader.Room()));
+        QByteArray line;
+        const LineReader::Next next = client->reader.Take(line);
+        if (next == LineReader::Next::TooLong) {
+            Close(socket, {{"error", Error("too-long", QStringLiteral("a message is at most %1 bytes").arg(kMaxLine))}});
+            return;
+        }
+        if (next == LineReader::Next::More) {
             if (socket->bytesAvailable() == 0) return;
             continue;
         }
-        const QByteArray line = client->pending.left(end);
-        client->pending.remove(0, end + 1);
-        const QJsonObject answer = Handle(*client, line);
+        bool close = false;
+        const QJsonObject answer = Handle(*client, line, close);
+        if (close) {
+            Close(socket, answer);
+            return;
+        }
         if (!answer.isEmpty()) Send(socket, answer);
     }
 }
 
-QJsonObject ControlServer::Handle(Client& client, const QByteArray& line) {
-    if (line.trimmed().isEmpty()) return {};
-    QJsonParseError parse{};
-    const QJsonDocument doc = QJsonDocument::fromJson(line, &parse);
-    if (parse.error != QJsonParseError::NoError)
-        return {{"error", Error("bad-json", parse.errorString())}};
-    if (!doc.isObject()) return {{"error", Error("bad-request", QStringLiteral("a message is a JSON object"))}};
-    const QJsonObject msg = doc.object();
+QJsonObject ControlServer::Handle(Client& client, const QByteArray& line, bool& close) {
+    if (client.tcp && std::exchange(client.firstLine, false)) {
+        // A web page reaches a port of this machine only through the browser, whose first
+        // line is a request line; a bridge that passes a page on names its origin.
+        const QString origin = HttpOrigin(line);
+        if (!origin.isEmpty()) {
+            if (origins_.contains(origin)) return {};
+            close = true;
+            return {{"error", Error("origin-refused", QStringLiteral("origin %1 is not allowed").arg(origin))}};
+        }
+        if (LooksLikeHttp(line)) {
+            close = true;
+            return {{"error", Error("http-refused", QStringLiteral("this port speaks lines of JSON, not HTTP"))}};
+        }
+    }
+    const ControlMessage msg = ReadControlMessage(line, kApi);
+    if (msg.kind == ControlMessage::Kind::Empty) return {};
     QJsonObject answer;
-    if (msg.contains("id")) answer["id"] = msg["id"];
-    if (msg.contains("hello")) {
-        const QJsonValue api = msg["hello"].toObject()["api"];
-        if (!api.isDouble() || api.toDouble() != kApi) {
-            answer["error"] = Error("api-version", QStringLiteral("this program speaks api %1").arg(kApi));
+    if (!msg.id.isUndefined()) answer["id"] = msg.id;
+    if (msg.kind == ControlMessage::Kind::Bad) {
+        answer["error"] = Error(msg.code, msg.message);
+        return answer;
+    }
+    if (msg.kind == ControlMessage::Kind::Hello) {
+        if (client.tcp && !SameSecret(msg.token, token_)) {
+            close = true;
+            answer["error"] = msg.token.isEmpty()
+                                  ? Error("token-required", QStringLiteral("a greeting over TCP carries the token"))
+                                  : Error("token-refused", QStringLiteral("the token is not this program's"));
             return answer;
         }
         client.greeted = true;
@@ -160,18 +230,21 @@ QJsonObject ControlServer::Handle(Client& client, const QByteArray& line) {
         answer["error"] = Error("hello-first", QStringLiteral("the first message is {\"hello\": {\"api\": %1}}").arg(kApi));
         return answer;
     }
-    if (!msg["method"].isString()) {
-        answer["error"] = Error("bad-request", QStringLiteral("a request has a method"));
-        return answer;
-    }
-    const QString method = msg["method"].toString();
     QJsonObject error;
     QJsonObject result;
-    if (method == QLatin1String("subscribe") || method == QLatin1String("unsubscribe")) {
-        client.subscribed = method == QLatin1String("subscribe");
+    if (msg.method == QLatin1String("subscribe") || msg.method == QLatin1String("unsubscribe")) {
+        client.subscribed = msg.method == QLatin1String("subscribe");
         result["subscribed"] = client.subscribed;
     } else {
-        result = Call(method, msg["params"].toObject(), error);
+        std::optional<PendingJob> pending;
+        if (!CallJob(msg.method, msg.params, result, error, pending)) result = Call(msg.method, msg.params, error);
+        if (pending) {
+            pending->socket = client.socket;
+            pending->id = msg.id;
+            job_ = std::move(pending);
+            client.waiting = true;
+            return {};
+        }
     }
     if (!error.isEmpty()) answer["error"] = error;
     else answer["result"] = result;
@@ -197,6 +270,10 @@ QJsonObject ControlServer::Call(const QString& method, const QJsonObject& params
         error = Error("no-unit", QStringLiteral("the program is not connected to a unit"));
         return {};
     }
+    if (!get && (job_ || controller_.RunningWorkers() > 0)) {
+        error = Error("busy", QStringLiteral("the unit is busy with a transfer; try again when it ends"));
+        return {};
+    }
     if (undo || redo) {
         const bool done = undo ? controller_.Undo() : controller_.Redo();
         return {{"done", done}, {"undo", QString::fromStdString(controller_.UndoName())},
@@ -219,7 +296,7 @@ QJsonObject ControlServer::Call(const QString& method, const QJsonObject& params
         return {};
     }
     core::ValueDef::Args idx, val;
-    if (!Indexes(params["indexes"], idx) || (set && !Numbers(params["values"], val))) {
+    if (!ReadIndexes(params["indexes"], idx) || (set && !ReadNumbers(params["values"], val))) {
         error = Error("bad-params", QStringLiteral("indexes and values are arrays of numbers"));
         return {};
     }
@@ -249,6 +326,8 @@ QJsonObject ControlServer::State() const {
             {"mainVersion", controller_.Info().mainVersion},
             {"slaveVersion", controller_.Info().slaveVersion},
             {"channels", controller_.Model().current.channelCount},
+            {"busy", job_.has_value() || controller_.RunningWorkers() > 0},
+            {"scene", controller_.SceneId()},
             {"canUndo", controller_.CanUndo()},
             {"canRedo", controller_.CanRedo()},
             {"undo", QString::fromStdString(controller_.UndoName())},
@@ -264,7 +343,7 @@ void ControlServer::Publish(const std::vector<core::ItemChange>& items) {
         if (c.subscribed) Send(c.socket, event);
 }
 
-void ControlServer::Send(QLocalSocket* socket, const QJsonObject& message) {
+void ControlServer::Send(QIODevice* socket, const QJsonObject& message) {
     socket->write(QJsonDocument(message).toJson(QJsonDocument::Compact) + '\n');
 }
 
