@@ -153,6 +153,11 @@ int Restore(Session& s, const Words& args) {
         PrintRefusal(path, check);
         return kFileRefused;
     }
+    if (s.Remote() && changesOnly) {
+        std::fprintf(stderr, "restore --changes-only needs the unit itself: it is held by the running dvdsp window "
+                             "(load the profile there, or close it)\n");
+        return kLocked;
+    }
     if (s.Remote()) {
         int code = kOk;
         cJSON* result = RemoteProfile(s, "profile-restore", path, nullptr, code);

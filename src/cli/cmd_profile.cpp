@@ -4,7 +4,11 @@
 #include <memory>
 
 #include "cli/cmd_model.h"
+#include <cjson/cJSON.h>
+
 #include "core/profile_diff.h"
+#include "platform/file_access.h"
+#include "platform/instance_lock.h"
 
 namespace dvdsp::cli {
 
@@ -54,6 +58,33 @@ int Diff(const std::string& a, const std::string& b) {
     return kOk;
 }
 
+// What the unit holds when the running window holds it: the window's own backup into a
+// folder of this run, read back.
+int UnitThroughTheWindow(Session& s, bool whole, core::UnitModel& unit) {
+    std::string folder, why;
+    if (!platform::MakePrivateFolder(platform::InstanceLockFolder(), "diff-", &folder, &why)) {
+        std::fprintf(stderr, "no folder for the unit's settings: %s\n", why.c_str());
+        return kFileNotWritten;
+    }
+    const std::string path = folder + (whole ? "/unit.wpf" : "/unit.spf");
+    cJSON* params = cJSON_CreateObject();
+    cJSON_AddStringToObject(params, "path", path.c_str());
+    cJSON_AddBoolToObject(params, "whole", whole);
+    int code = kOk;
+    cJSON* result = s.RemoteCall("profile-backup", params, code);
+    const bool written = result != nullptr;
+    cJSON_Delete(result);
+    Loaded read = written ? Load(path) : Loaded{};
+    platform::RemovePrivateFolder(folder);
+    if (!written) return code;
+    if (!read.result.ok()) {
+        PrintRefusal(path, read.result);
+        return kUnitError;
+    }
+    unit = *read.model;
+    return kOk;
+}
+
 // The file against what the unit holds: its live settings, and for a whole profile its
 // stored scenes and their names too.
 int DiffWithUnit(Session& s, const std::string& path) {
@@ -64,10 +95,12 @@ int DiffWithUnit(Session& s, const std::string& path) {
     }
     const bool whole = file.kind == core::ProfileKind::Whole;
     auto unit = std::make_unique<core::UnitModel>();
-    int r = s.Open();
+    int r = s.Remote() ? UnitThroughTheWindow(s, whole, *unit) : s.Open();
     if (r != kOk) return r;
-    if (whole && (r = ReadStoredScenes(s, *unit)) != kOk) return r;
-    if ((r = ReadOutModel(s, *unit)) != kOk) return r;
+    if (!s.Remote()) {
+        if (whole && (r = ReadStoredScenes(s, *unit)) != kOk) return r;
+        if ((r = ReadOutModel(s, *unit)) != kOk) return r;
+    }
     const auto lines = whole ? core::DiffUnits(*file.model, *unit) : core::DiffScenes(file.model->current, unit->current);
     for (const std::string& line : lines) std::printf("%s\n", line.c_str());
     if (lines.empty()) std::printf("no difference: the unit holds %s\n", path.c_str());

@@ -405,6 +405,10 @@ TEST_F(ControlTest, TheCommandLineRunsGetAndSetThroughTheRunningWindow) {
     EXPECT_TRUE(QFile::exists(dir.filePath("live.spf")));
     r = run({"set", "trim", "4", "-1"});
     ASSERT_TRUE(WaitFor([&] { return Trim100(4) == 100; }));
+    r = run({"profile", "diff", dir.filePath("live.spf")});
+    EXPECT_EQ(r.code, 0) << r.err.toStdString();
+    EXPECT_NE(r.out.indexOf("CH5"), -1) << r.out.toStdString();
+    EXPECT_EQ(run({"restore", "--changes-only", dir.filePath("live.spf")}).code, 3) << "needs the unit itself";
     r = run({"restore", dir.filePath("live.spf")});
     EXPECT_EQ(r.code, 0) << r.err.toStdString();
     EXPECT_EQ(Trim100(4), 450) << "the file's trim is the unit's again";
